@@ -57,6 +57,8 @@ public:
     Scheduler& scheduler() { return *scheduler_; }
     CoroutineRunner& coroutines() { return *coroutines_; }
     bool inFrame() const { return inFrame_; }
+    size_t runningCoroutines() const;
+    size_t pendingInvokes() const;
 
     // --- scenes ---------------------------------------------------------------------------------
     void RegisterScene(std::string name, SceneBuilder builder) { sceneBuilders_[std::move(name)] = std::move(builder); }

@@ -124,7 +124,7 @@ void CoroutineRunner::Park(uint32_t index, int64_t frame, double scaledNow, doub
 
 void CoroutineRunner::RunTimed(CoroutineRunner& self, std::vector<Timed>& heap, double now, int64_t frame,
                                double scaledNow, double realNow) {
-    while (!heap.empty() && heap.front().due <= now) {
+    while (!heap.empty() && heap.front().due <= now + 1e-6) {  // slack for float seconds
         std::pop_heap(heap.begin(), heap.end(), Later{});
         const Timed t = heap.back();
         heap.pop_back();

@@ -423,3 +423,6 @@ GameObject* Templates::Instantiate(std::string_view name, Vector3 position, Quat
 GameObject* Templates::Load(std::string_view name) { return Runtime::current()->LoadTemplate(name); }
 
 Component* detail::FindFirstActive(bool (*match)(Component*)) { return Runtime::current()->FindFirstActive(match); }
+
+size_t Runtime::runningCoroutines() const { return coroutines_->running(); }
+size_t Runtime::pendingInvokes() const { return scheduler_->pending(); }

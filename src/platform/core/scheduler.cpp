@@ -93,7 +93,9 @@ bool Scheduler::IsPending(const Component* target, const detail::MethodKey& key)
 }
 
 void Scheduler::RunDue(double now) {
-    while (!heap_.empty() && heap_.front().due <= now) {
+    // Float delays (0.1f) are not exact in double; a microsecond of slack keeps them on their frame.
+    const double limit = now + 1e-6;
+    while (!heap_.empty() && heap_.front().due <= limit) {
         std::pop_heap(heap_.begin(), heap_.end(), Later{});
         const uint32_t index = heap_.back().index;
         heap_.pop_back();
