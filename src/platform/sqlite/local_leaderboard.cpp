@@ -1,0 +1,451 @@
+// The embedded local leaderboard, kept in an SQLite file beside the player's settings.
+//
+// Tables:
+//   players(player_id, player_name)  everyone who signed in here; the id is the name itself
+//   scores(leaderboard_id, span, period, player_id, best_score, reached_seq)
+//     one best score per player, leaderboard and board period: span 'all' (period 0), 'day' (UTC
+//     days since 1970) and 'week' (Monday-to-Sunday UTC weeks). reached_seq grows with every
+//     improving report, so among equal scores the one reached first sorts first; a wall clock
+//     could go backwards or tie.
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "platform/gameservices.h"
+#include "platform/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFileName = "leaderboard.db";
+
+struct SqlFailure {
+    int code;
+    std::string message;
+};
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+
+[[noreturn]] void Fail(sqlite3* db, int rc) {
+    throw SqlFailure{rc, std::string(sqlite3_errmsg(db)) + " (SQLite code " + std::to_string(rc) + ")"};
+}
+
+void Exec(sqlite3* db, const char* sql) {
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) Fail(db, rc);
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt_);
+            Fail(db, rc);
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, std::string_view text) {
+        Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& Bind(int index, int64_t value) {
+        Check(sqlite3_bind_int64(stmt_, index, value));
+        return *this;
+    }
+    // True while there is a row to read.
+    bool Step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        Fail(db_, rc);
+    }
+    void Run() {
+        while (Step()) {
+        }
+    }
+    // Ready to run again with new bindings.
+    void Reset() { sqlite3_reset(stmt_); }
+    int64_t Int(int col) const {
+        Expect(col, SQLITE_INTEGER);
+        return sqlite3_column_int64(stmt_, col);
+    }
+    std::string Text(int col) const {
+        Expect(col, SQLITE_TEXT);
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+        return std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+    }
+
+private:
+    void Check(int rc) const {
+        if (rc != SQLITE_OK) Fail(db_, rc);
+    }
+    // A value of the wrong kind means the file is not one of ours, or was damaged.
+    void Expect(int col, int type) const {
+        if (sqlite3_column_type(stmt_, col) != type) {
+            throw SqlFailure{SQLITE_CORRUPT, "unexpected value in column '" +
+                                                 std::string(sqlite3_column_name(stmt_, col)) + "'"};
+        }
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Damage that setting the file aside cures; anything else (I/O errors, a full disk, a read-only
+// folder, a lock) is left alone, since moving the file would lose nothing but fix nothing either.
+bool IsDamage(int code) {
+    int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
+           primary == SQLITE_ERROR;  // a table of ours with other columns: not a leaderboard file
+}
+
+const char* SpanKey(LeaderboardTimeSpan span) {
+    switch (span) {
+        case LeaderboardTimeSpan::Daily: return "day";
+        case LeaderboardTimeSpan::Weekly: return "week";
+        case LeaderboardTimeSpan::AllTime: break;
+    }
+    return "all";
+}
+
+int64_t PeriodOf(LeaderboardTimeSpan span, std::chrono::system_clock::time_point now) {
+    const int64_t day = std::chrono::floor<std::chrono::days>(now.time_since_epoch()).count();
+    switch (span) {
+        case LeaderboardTimeSpan::Daily: return day;
+        // 1970-01-01 was a Thursday: shifting by three days starts every week on a Monday.
+        case LeaderboardTimeSpan::Weekly: {
+            const int64_t shifted = day + 3;
+            return shifted / 7 - (shifted % 7 < 0 ? 1 : 0);  // rounded down, also before 1970
+        }
+        case LeaderboardTimeSpan::AllTime: break;
+    }
+    return 0;
+}
+
+std::string Timestamp(std::chrono::system_clock::time_point now) {
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+class LocalLeaderboard : public GameServicesClient {
+public:
+    LocalLeaderboard(fs::path folder, std::string playerName,
+                     std::function<std::chrono::system_clock::time_point()> clock)
+        : folder_(std::move(folder)), file_(folder_ / kFileName), playerName_(std::move(playerName)),
+          clock_(clock ? std::move(clock) : [] { return std::chrono::system_clock::now(); }) {
+        Open();
+    }
+
+    bool IsAuthenticated() const override { return signedIn_; }
+
+    void Authenticate(AuthenticateCallback done) override {
+        auto answer = [&](bool ok, ResponseStatus status) {
+            Queue([this, ok, status, done = std::move(done)] {
+                if (ok) signedIn_ = true;
+                if (done) done(ok, status);
+            });
+        };
+        if (playerName_.empty()) {
+            Log::Error("Cannot sign in to the local leaderboard: the player name is empty.");
+            return answer(false, ResponseStatus::NotAuthorized);
+        }
+        if (!db_) Open();  // a folder that was unusable at start-up may be usable now
+        if (!db_) return answer(false, ResponseStatus::InternalError);
+        try {
+            Statement(db_.get(),
+                      "INSERT INTO players(player_id, player_name) VALUES(?1, ?2) "
+                      "ON CONFLICT(player_id) DO NOTHING")
+                .Bind(1, playerName_)
+                .Bind(2, playerName_)
+                .Run();
+        } catch (const SqlFailure& f) {
+            Log::Error("Cannot sign in '" + playerName_ + "' to the local leaderboard: " + f.message);
+            return answer(false, ResponseStatus::InternalError);
+        }
+        answer(true, ResponseStatus::Success);
+    }
+
+    void LoadScores(std::string leaderboardId, LeaderboardStart start, int rowCount,
+                    LeaderboardCollection collection, LeaderboardTimeSpan timeSpan,
+                    ScoresCallback done) override {
+        LeaderboardScoreData data;
+        data.id = std::move(leaderboardId);
+        if (!signedIn_) {
+            data.status = ResponseStatus::NotAuthorized;
+        } else {
+            try {
+                FillPage(data, start, rowCount, collection, timeSpan);
+                data.status = ResponseStatus::Success;
+            } catch (const SqlFailure& f) {
+                Log::Error("Cannot read leaderboard '" + data.id + "': " + f.message);
+                data = LeaderboardScoreData{ResponseStatus::InternalError, std::move(data.id), {}, std::nullopt};
+            }
+        }
+        Queue([data = std::move(data), done = std::move(done)]() mutable {
+            if (done) done(std::move(data));
+        });
+    }
+
+    void LoadUsers(std::vector<std::string> ids, UsersCallback done) override {
+        std::vector<UserProfile> users;
+        if (signedIn_) {
+            try {
+                Statement q(db_.get(), "SELECT player_name FROM players WHERE player_id = ?1");
+                for (const std::string& id : ids) {
+                    q.Bind(1, id);
+                    if (q.Step()) users.push_back({id, q.Text(0)});
+                    q.Reset();
+                }
+            } catch (const SqlFailure& f) {
+                Log::Error("Cannot read the local leaderboard's players: " + f.message);
+                users.clear();
+            }
+        }
+        Queue([users = std::move(users), done = std::move(done)]() mutable {
+            if (done) done(std::move(users));
+        });
+    }
+
+    std::string GetUserDisplayName() const override { return signedIn_ ? playerName_ : std::string(); }
+
+    void ReportScore(int64_t score, std::string leaderboardId, ReportCallback done) override {
+        bool stored = false;
+        if (!signedIn_) {
+            Log::Error("Cannot report score " + std::to_string(score) + " to leaderboard '" + leaderboardId +
+                       "': nobody is signed in.");
+        } else {
+            try {
+                Store(score, leaderboardId);
+                stored = true;
+            } catch (const SqlFailure& f) {
+                if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+                Log::Error("Cannot store score " + std::to_string(score) + " on leaderboard '" + leaderboardId +
+                           "' in " + file_.string() + ": " + f.message);
+            }
+        }
+        Queue([stored, done = std::move(done)] {
+            if (done) done(stored);
+        });
+    }
+
+    void Poll() override {
+        std::deque<std::function<void()>> due;
+        due.swap(queue_);
+        // Nothing here touches the client once delivering starts: a callback may destroy it.
+        for (auto& deliver : due) deliver();
+    }
+
+private:
+    struct Row {
+        std::string playerId;
+        int64_t score;
+    };
+
+    void Queue(std::function<void()> deliver) { queue_.push_back(std::move(deliver)); }
+
+    // Opens the file, setting a damaged one aside once. Leaves db_ empty if the file is unusable.
+    void Open() {
+        SqlFailure failure{};
+        if (TryOpen(failure)) return;
+        if (!IsDamage(failure.code)) {
+            Log::Error("Cannot open the leaderboard file " + file_.string() + ": " + failure.message +
+                       "; the leaderboard is unavailable.");
+            return;
+        }
+        std::string aside;
+        std::error_code ec = SetAside(aside);
+        if (ec) {
+            Log::Error("The leaderboard file " + file_.string() + " is damaged (" + failure.message +
+                       ") and could not be moved to " + aside + ": " + ec.message() +
+                       "; the leaderboard is unavailable.");
+            return;
+        }
+        Log::Error("The leaderboard file " + file_.string() + " is damaged (" + failure.message +
+                   "); moved it to " + aside + " and started an empty leaderboard.");
+        if (!TryOpen(failure)) {
+            Log::Error("Cannot open the leaderboard file " + file_.string() + ": " + failure.message +
+                       "; the leaderboard is unavailable.");
+        }
+    }
+
+    bool TryOpen(SqlFailure& failure) {
+        db_.reset();
+        std::error_code ec;
+        fs::create_directories(folder_, ec);
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        Db db(raw);
+        if (rc != SQLITE_OK) {
+            failure = {rc, raw ? sqlite3_errmsg(raw) : "out of memory"};
+            return false;
+        }
+        sqlite3_extended_result_codes(db.get(), 1);
+        try {
+            Exec(db.get(), "PRAGMA journal_mode=WAL");
+            Exec(db.get(), "PRAGMA synchronous=FULL");
+            {
+                Statement check(db.get(), "PRAGMA quick_check");
+                if (check.Step()) {
+                    std::string verdict = check.Text(0);
+                    if (verdict != "ok") throw SqlFailure{SQLITE_CORRUPT, verdict};
+                }
+            }
+            Exec(db.get(),
+                 "CREATE TABLE IF NOT EXISTS players("
+                 "  player_id TEXT PRIMARY KEY, player_name TEXT NOT NULL) STRICT;"
+                 "CREATE TABLE IF NOT EXISTS scores("
+                 "  leaderboard_id TEXT NOT NULL, span TEXT NOT NULL, period INTEGER NOT NULL,"
+                 "  player_id TEXT NOT NULL, best_score INTEGER NOT NULL, reached_seq INTEGER NOT NULL,"
+                 "  PRIMARY KEY(leaderboard_id, span, period, player_id)) STRICT;");
+            // Some damage shows only when its row is read, so read them all now rather than mid-game.
+            Statement players(db.get(), "SELECT player_id, player_name FROM players");
+            while (players.Step()) {
+                players.Text(0);
+                players.Text(1);
+            }
+            Statement scores(db.get(),
+                             "SELECT leaderboard_id, span, period, player_id, best_score, reached_seq FROM scores");
+            while (scores.Step()) {
+                scores.Text(0);
+                scores.Text(1);
+                scores.Int(2);
+                scores.Text(3);
+                scores.Int(4);
+                scores.Int(5);
+            }
+        } catch (const SqlFailure& f) {
+            failure = f;
+            return false;
+        }
+        db_ = std::move(db);
+        return true;
+    }
+
+    // Moves the file and its companions to a name no earlier damaged file has taken.
+    std::error_code SetAside(std::string& aside) {
+        const std::string base = file_.string() + ".damaged-" + Timestamp(clock_());
+        aside = base;
+        std::error_code ec;
+        for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n) {
+            aside = base + "-" + std::to_string(n);
+        }
+        fs::rename(file_, aside, ec);
+        if (ec) return ec;
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+            fs::path from = file_.string() + suffix;
+            std::error_code missing;
+            if (fs::exists(from, missing)) {
+                fs::rename(from, aside + suffix, ec);
+                if (ec) return ec;
+            }
+        }
+        return {};
+    }
+
+    void Store(int64_t score, const std::string& leaderboardId) {
+        const auto now = clock_();
+        Exec(db_.get(), "BEGIN IMMEDIATE");
+        int64_t seq = 0;
+        {
+            Statement next(db_.get(), "SELECT COALESCE(MAX(reached_seq), 0) + 1 FROM scores");
+            next.Step();
+            seq = next.Int(0);
+        }
+        Statement upsert(db_.get(),
+                         "INSERT INTO scores(leaderboard_id, span, period, player_id, best_score, reached_seq) "
+                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
+                         "ON CONFLICT(leaderboard_id, span, period, player_id) DO UPDATE SET "
+                         "  best_score = excluded.best_score, reached_seq = excluded.reached_seq "
+                         "  WHERE excluded.best_score > scores.best_score");
+        for (auto span : {LeaderboardTimeSpan::AllTime, LeaderboardTimeSpan::Daily, LeaderboardTimeSpan::Weekly}) {
+            upsert.Bind(1, leaderboardId)
+                .Bind(2, SpanKey(span))
+                .Bind(3, PeriodOf(span, now))
+                .Bind(4, playerName_)
+                .Bind(5, score)
+                .Bind(6, seq);
+            upsert.Run();
+            upsert.Reset();
+        }
+        Exec(db_.get(), "COMMIT");
+    }
+
+    void FillPage(LeaderboardScoreData& data, LeaderboardStart start, int rowCount,
+                  LeaderboardCollection collection, LeaderboardTimeSpan timeSpan) {
+        std::vector<Row> rows;
+        {
+            Statement q(db_.get(),
+                        "SELECT player_id, best_score FROM scores "
+                        "WHERE leaderboard_id = ?1 AND span = ?2 AND period = ?3 "
+                        "ORDER BY best_score DESC, reached_seq ASC, player_id ASC");
+            q.Bind(1, data.id).Bind(2, SpanKey(timeSpan)).Bind(3, PeriodOf(timeSpan, clock_()));
+            while (q.Step()) {
+                std::string id = q.Text(0);
+                if (collection == LeaderboardCollection::Social && id != playerName_) continue;
+                rows.push_back({std::move(id), q.Int(1)});
+            }
+        }
+        std::vector<ScoreEntry> ranked;
+        ranked.reserve(rows.size());
+        std::optional<size_t> mine;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            int rank = (i > 0 && rows[i].score == rows[i - 1].score) ? ranked.back().rank : static_cast<int>(i) + 1;
+            ranked.push_back({rows[i].playerId, rank, rows[i].score, std::to_string(rows[i].score)});
+            if (rows[i].playerId == playerName_) mine = i;
+        }
+        if (mine) data.playerScore = ranked[*mine];
+        if (rowCount < 1) return;
+
+        const size_t count = std::min(ranked.size(), static_cast<size_t>(rowCount));
+        size_t first = 0;
+        if (start == LeaderboardStart::PlayerCentered && mine) {
+            const size_t before = (count - 1) / 2;
+            first = std::min(*mine > before ? *mine - before : 0, ranked.size() - count);
+        }
+        data.scores.assign(ranked.begin() + static_cast<std::ptrdiff_t>(first),
+                           ranked.begin() + static_cast<std::ptrdiff_t>(first + count));
+    }
+
+    fs::path folder_;
+    fs::path file_;
+    std::string playerName_;
+    std::function<std::chrono::system_clock::time_point()> clock_;
+    Db db_;
+    bool signedIn_ = false;
+    std::deque<std::function<void()>> queue_;
+};
+
+}  // namespace
+
+std::unique_ptr<GameServicesClient> MakeLocalLeaderboard(const std::filesystem::path& dataFolder,
+                                                         std::string playerName,
+                                                         std::function<std::chrono::system_clock::time_point()> clock) {
+    return std::make_unique<LocalLeaderboard>(dataFolder, std::move(playerName), std::move(clock));
+}
+
+std::string DefaultLocalPlayerName() {
+    if (const char* env = std::getenv("CLEARROUND_PLAYER"); env && *env) return env;
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
+    if (const char* user = std::getenv("USER"); user && *user) return user;
+    return "Player";
+}
