@@ -1,0 +1,83 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace {
+bool ParseInt(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+}  // namespace
+
+const char* UsageText() {
+    return "usage: clearround [--headless] [--autopilot] [--chapter C] [--level L] [--all]\n"
+           "                  [--frames N] [--screenshot FILE] [--data-dir DIR]\n"
+           "  --headless         run without a window\n"
+           "  --autopilot        let the autopilot ride (with --headless: print a ride report)\n"
+           "  --chapter C        chapter 1 to 3\n"
+           "  --level L          level 1 to 10 of the chapter\n"
+           "  --all              ride the levels in order from the stored progress\n"
+           "  --frames N         stop after N frames\n"
+           "  --screenshot FILE  write a PNG of the last frame (with --frames)\n"
+           "  --data-dir DIR     where progress and settings are kept\n"
+           "                     (default: $CLEARROUND_DATA_DIR, else $XDG_DATA_HOME/clearround,\n"
+           "                      else ~/.local/share/clearround)\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        auto number = [&](const char* what, int lo, int hi, std::optional<int>& out) {
+            const std::string* v = value(what);
+            if (!v) return false;
+            int n = 0;
+            if (!ParseInt(*v, n) || n < lo || n > hi) {
+                error = a + " takes " + what + " from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                        ", not '" + *v + "'";
+                return false;
+            }
+            out = n;
+            return true;
+        };
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--all") {
+            o.all = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--chapter") {
+            if (!number("a chapter", 1, 3, o.chapter)) return std::nullopt;
+        } else if (a == "--level") {
+            if (!number("a level", 1, 10, o.level)) return std::nullopt;
+        } else if (a == "--frames") {
+            if (!number("a frame count", 1, 100000000, o.frames)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("a file name");
+            if (!v) return std::nullopt;
+            o.screenshot = *v;
+        } else if (a == "--data-dir") {
+            const std::string* v = value("a folder");
+            if (!v) return std::nullopt;
+            o.dataDir = *v;
+        } else {
+            error = "unknown argument '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (o.all && (o.chapter || o.level)) {
+        error = "--all rides from the stored progress; it takes no --chapter or --level";
+        return std::nullopt;
+    }
+    return o;
+}
