@@ -1,0 +1,58 @@
+#include <algorithm>
+#include <cmath>
+
+#include "audio_fixture.h"
+
+namespace {
+
+struct SynthCase {
+    const char* label;
+    SynthKind kind;
+    double minSeconds, maxSeconds;
+    bool loops;
+};
+
+class ToneSynthTest : public ::testing::TestWithParam<SynthCase> {};
+
+TEST_P(ToneSynthTest, IsAudibleUnclippedDeterministicAndEndsCleanly) {
+    const SynthCase& c = GetParam();
+    auto clip = SynthesizeClip(c.kind);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_GE(clip->lengthSeconds(), c.minSeconds);
+    EXPECT_LE(clip->lengthSeconds(), c.maxSeconds);
+
+    const auto s = clip->samples();
+    float peak = 0.0f;
+    double energy = 0.0;
+    for (float v : s) {
+        ASSERT_TRUE(std::isfinite(v));
+        peak = std::max(peak, std::abs(v));
+        energy += double(v) * v;
+    }
+    EXPECT_LE(peak, 0.9f);
+    EXPECT_GE(peak, 0.5f);
+    EXPECT_GT(std::sqrt(energy / s.size()), 0.02);  // more than a lone spike
+
+    auto again = SynthesizeClip(c.kind);
+    EXPECT_TRUE(std::equal(s.begin(), s.end(), again->samples().begin(), again->samples().end()));
+
+    // A one-off clip must fade to nothing; a loop's last frame must run into its first without a jump.
+    const int ch = clip->channels();
+    for (int k = 0; k < ch; ++k) {
+        const float last = s[s.size() - ch + k];
+        if (c.loops) {
+            EXPECT_NEAR(last, s[k], 0.05f) << "channel " << k;
+        } else {
+            EXPECT_NEAR(last, 0.0f, 0.01f) << "channel " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ToneSynthTest,
+                         ::testing::Values(SynthCase{"music", SynthKind::Music, 8.0, 16.0, true},
+                                           SynthCase{"applause", SynthKind::Applause, 1.5, 2.5, false},
+                                           SynthCase{"dismay", SynthKind::Dismay, 0.8, 1.2, false},
+                                           SynthCase{"click", SynthKind::Click, 0.04, 0.06, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
