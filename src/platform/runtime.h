@@ -63,6 +63,8 @@ public:
     // --- scenes ---------------------------------------------------------------------------------
     void RegisterScene(std::string name, SceneBuilder builder) { sceneBuilders_[std::move(name)] = std::move(builder); }
     void RegisterTemplate(std::string name, TemplateBuilder builder) { templates_[std::move(name)] = std::move(builder); }
+    // Called after every scene is built, before its objects come to life (scene art, test probes).
+    void AddSceneBuiltHook(std::function<void(Scene&)> hook) { sceneBuiltHooks_.push_back(std::move(hook)); }
     bool HasScene(std::string_view name) const { return sceneBuilders_.find(std::string(name)) != sceneBuilders_.end(); }
     bool HasTemplate(std::string_view name) const { return templates_.find(std::string(name)) != templates_.end(); }
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<Scene> limbo_;  // templates loaded without placing
     Scene* building_ = nullptr;
     std::vector<std::shared_ptr<SceneLoadOperation>> pendingLoads_;
+    std::vector<std::function<void(Scene&)>> sceneBuiltHooks_;
 
     std::vector<Component*> all_;
     std::vector<Component*> updates_, fixedUpdates_, lateUpdates_;

@@ -274,6 +274,7 @@ void Runtime::BuildInto(Scene& scene, const std::string& name) {
     Scene* saved = building_;
     building_ = &scene;
     sceneBuilders_.find(name)->second(scene);
+    for (auto& hook : sceneBuiltHooks_) hook(scene);
     building_ = saved;
 }
 
