@@ -1,0 +1,34 @@
+#pragma once
+// The values the game ships with in data/config.json: store addresses, the version server, the
+// leaderboard identifier, the feedback mail account and the app's identity. Until a file loads, and
+// whenever one fails to, the built-in defaults below are in force, so the game always has a value.
+#include <filesystem>
+#include <string>
+
+struct GameConfigValues {
+    std::string appStoreAddress = "https://play.google.com";
+    std::string developerStoreName = "Clear Round Studio";
+    std::string privacyPolicyAddress = "https://clearround.example.com/privacy";
+    std::string versionServerAddress = "https://clearround.example.com/api";
+    std::string leaderboardId = "CgkIcr0und0001EAIQ";
+    std::string feedbackMailAccount = "feedback@clearround.example.com";
+    std::string productName = "Clear Round";
+    std::string packageIdentifier = "com.clearround.game";
+};
+
+class GameConfig {
+public:
+    static constexpr const char* kFileName = "config.json";
+
+    // Reads every field from the file. On any fault (missing or unreadable file, bad JSON, a field
+    // missing, of the wrong kind or empty) it returns false with one line in `error` naming the file
+    // and the field, and the values in force stay as they were.
+    static bool Load(const std::filesystem::path& path, std::string& error);
+    static const GameConfigValues& Get();
+    // Hands the product name and package identifier to the device layer.
+    static void ApplyIdentity();
+    // The store listing page of this app: app store address + "/store/apps/details?id=" + package.
+    static std::string StoreListingAddress();
+
+    static void ResetToDefaults();
+};
