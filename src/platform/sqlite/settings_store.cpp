@@ -1,0 +1,379 @@
+#include "platform/store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <bit>
+#include <ctime>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFileName = "settings.db";
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+// Keys are BLOBs so that any byte sequence, including NUL and invalid UTF-8, comes back unchanged.
+// `crc` lets a reload tell a flipped byte inside a row from a real value: SQLite's own checks only
+// cover the page structure.
+constexpr const char* kCreateTable =
+    "CREATE TABLE settings("
+    "key BLOB PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value INTEGER NOT NULL, crc INTEGER NOT NULL"
+    ") WITHOUT ROWID";
+
+enum class Verdict { Ok, Damaged, Unusable };
+
+struct Outcome {
+    Verdict verdict = Verdict::Ok;
+    std::string reason;
+};
+
+std::string Describe(sqlite3* db, int rc) {
+    const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return std::string(msg) + " (code " + std::to_string(rc) + ")";
+}
+
+// Only what SQLite itself calls a broken file counts as damage; I/O errors, a full disk or a refused
+// lock say nothing about the bytes in the file, so such a file is never moved.
+Outcome Failure(sqlite3* db, int rc, std::string_view doing) {
+    const int primary = rc & 0xff;
+    const Verdict v = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) ? Verdict::Damaged : Verdict::Unusable;
+    return {v, std::string(doing) + ": " + Describe(db, rc)};
+}
+
+std::int64_t RowCheck(int kind, std::uint32_t bits, std::string_view key) {
+    // FNV-1a: every step is a bijection of the state, so any single changed byte changes the result.
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](unsigned char b) { h = (h ^ b) * 1099511628211ull; };
+    mix(static_cast<unsigned char>(kind));
+    for (int i = 0; i < 4; ++i) mix(static_cast<unsigned char>(bits >> (8 * i)));
+    for (char c : key) mix(static_cast<unsigned char>(c));
+    return std::bit_cast<std::int64_t>(h);
+}
+
+int BindKey(sqlite3_stmt* st, int index, std::string_view key) {
+    // A null pointer would bind NULL rather than an empty key.
+    static const char kEmpty = 0;
+    return sqlite3_bind_blob64(st, index, key.empty() ? &kEmpty : key.data(), key.size(), SQLITE_TRANSIENT);
+}
+
+std::string Stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+fs::path WithSuffix(const fs::path& p, std::string_view suffix) { return fs::path(p.string() + std::string(suffix)); }
+
+// Renames `file` and its companions to an unused "<file>.damaged-<stamp>[-n]" name; an earlier
+// damaged copy is never overwritten.
+std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
+    const std::string base = file.string() + ".damaged-" + Stamp();
+    fs::path aside = base;
+    for (int n = 2;; ++n) {
+        bool taken = Exists(aside);
+        for (const char* s : kCompanions) taken = taken || Exists(WithSuffix(aside, s));
+        if (!taken) break;
+        aside = base + "-" + std::to_string(n);
+    }
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    if (ec) {
+        error = "could not rename it to " + aside.string() + ": " + ec.message();
+        return std::nullopt;
+    }
+    for (const char* s : kCompanions) {
+        const fs::path from = WithSuffix(file, s);
+        if (!Exists(from)) continue;
+        fs::rename(from, WithSuffix(aside, s), ec);
+        if (ec) {
+            error = "moved it to " + aside.string() + " but could not move " + from.string() + ": " + ec.message();
+            return std::nullopt;
+        }
+    }
+    return aside;
+}
+
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Creates `folder` and makes the new directory entries durable, so that a first save survives a power
+// cut together with the folder that holds it.
+bool MakeFolder(const fs::path& folder, std::string& error) {
+    fs::path existing = folder;
+    while (!existing.empty() && !Exists(existing)) {
+        const fs::path parent = existing.parent_path();
+        if (parent == existing) break;
+        existing = parent;
+    }
+    std::error_code ec;
+    if (!fs::create_directories(folder, ec) && ec) {
+        error = "could not create the folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    if (!fs::is_directory(folder, ec)) {
+        error = folder.string() + " is not a folder";
+        return false;
+    }
+    for (fs::path p = folder; !p.empty() && p != existing; p = p.parent_path()) {
+        const fs::path parent = p.parent_path();
+        SyncFolder(parent.empty() ? fs::path(".") : parent);
+        if (parent == p) break;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct SettingsStore::Database {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* erase = nullptr;
+
+    ~Database() {
+        sqlite3_finalize(upsert);
+        sqlite3_finalize(erase);
+        sqlite3_close_v2(db);
+    }
+
+    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    // Opens the file and reads every row into `rows`. Until the file has passed every check, closing
+    // it must not checkpoint: that would write into a damaged file and delete its -wal.
+    Outcome Load(const fs::path& file, const std::string& vfs, KeyMap<Value>& rows) {
+        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 vfs.empty() ? nullptr : vfs.c_str());
+        if (rc != SQLITE_OK) return Failure(db, rc, "cannot open it");
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+        // Durability: with journal_mode=WAL and synchronous=FULL every COMMIT appends its pages to the
+        // -wal file and fsyncs it before returning, so a commit that returned survives a crash and a
+        // power cut; NORMAL would fsync only at checkpoints and could lose the last commits on power
+        // loss. SQLite also fsyncs the folder when it creates the -wal file. journal_mode is kept in
+        // the file but synchronous is per connection, hence both on every open.
+        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return Failure(db, rc, "cannot set synchronous");
+
+        // Every check reads only: a file that turns out to be damaged, or someone else's, is moved
+        // aside exactly as it was found.
+        if (Outcome o = QuickCheck(); o.verdict != Verdict::Ok) return o;
+        bool hasTable = false;
+        if (Outcome o = HasSettingsTable(hasTable); o.verdict != Verdict::Ok) return o;
+        if (hasTable)
+            if (Outcome o = ReadRows(rows); o.verdict != Verdict::Ok) return o;
+        if ((rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return Failure(db, rc, "cannot set WAL mode");
+        if (!hasTable && (rc = Exec(kCreateTable)) != SQLITE_OK) return Failure(db, rc, "cannot create the table");
+
+        rc = sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO settings(key, kind, value, crc) VALUES(?1, ?2, ?3, ?4)", -1,
+                                SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v3(db, "DELETE FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &erase,
+                                    nullptr);
+        if (rc != SQLITE_OK) return Failure(db, rc, "cannot prepare the statements");
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        return {};
+    }
+
+    Outcome QuickCheck() {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+        Outcome out;
+        if (rc != SQLITE_OK) out = Failure(db, rc, "integrity check");
+        while (out.verdict == Verdict::Ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const std::string line = text ? text : "";
+            if (line != "ok") out = {Verdict::Damaged, "integrity check: " + line};
+        }
+        if (out.verdict == Verdict::Ok && rc != SQLITE_DONE) out = Failure(db, rc, "integrity check");
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    Outcome HasSettingsTable(bool& found) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE name = 'settings'", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            found = rc == SQLITE_ROW;
+            if (found) rc = SQLITE_DONE;
+        }
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE ? Outcome{} : Failure(db, rc, "reading the schema");
+    }
+
+    Outcome ReadRows(KeyMap<Value>& rows) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value, crc FROM settings", -1, &st, nullptr);
+        if (rc != SQLITE_OK) {
+            // A table of another shape: the file is not one of ours.
+            Outcome o = Failure(db, rc, "reading the settings");
+            if ((rc & 0xff) == SQLITE_ERROR) o.verdict = Verdict::Damaged;
+            sqlite3_finalize(st);
+            return o;
+        }
+        Outcome out;
+        std::int64_t row = 0;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++row;
+            const bool typesOk = sqlite3_column_type(st, 0) == SQLITE_BLOB && sqlite3_column_type(st, 1) == SQLITE_INTEGER &&
+                                 sqlite3_column_type(st, 2) == SQLITE_INTEGER && sqlite3_column_type(st, 3) == SQLITE_INTEGER;
+            const auto* blob = static_cast<const char*>(sqlite3_column_blob(st, 0));
+            const std::string key(blob ? blob : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+            const std::int64_t kind = sqlite3_column_int64(st, 1);
+            const std::int64_t value = sqlite3_column_int64(st, 2);
+            const bool inRange = (kind == 0 || kind == 1) && value >= std::numeric_limits<std::int32_t>::min() &&
+                                 value <= std::numeric_limits<std::int32_t>::max();
+            const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+            if (!typesOk || !inRange || sqlite3_column_int64(st, 3) != RowCheck(static_cast<int>(kind), bits, key)) {
+                out = {Verdict::Damaged, "row " + std::to_string(row) + " does not read back as it was written"};
+                break;
+            }
+            rows.insert_or_assign(key, Value{kind == 0 ? Value::Kind::Int : Value::Kind::Float, bits});
+        }
+        if (out.verdict == Verdict::Ok && rc != SQLITE_DONE) out = Failure(db, rc, "reading the settings");
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    bool Commit(const KeyMap<std::optional<Value>>& pending, std::string& error) {
+        int rc = Exec("BEGIN IMMEDIATE");
+        for (auto it = pending.begin(); rc == SQLITE_OK && it != pending.end(); ++it) {
+            const auto& [key, value] = *it;
+            sqlite3_stmt* st = value ? upsert : erase;
+            rc = BindKey(st, 1, key);
+            if (value && rc == SQLITE_OK) {
+                const int kind = value->kind == Value::Kind::Int ? 0 : 1;
+                sqlite3_bind_int(st, 2, kind);
+                sqlite3_bind_int(st, 3, static_cast<int>(value->bits));
+                sqlite3_bind_int64(st, 4, RowCheck(kind, value->bits, key));
+            }
+            if (rc == SQLITE_OK) rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+        if (rc == SQLITE_OK) rc = Exec("COMMIT");
+        if (rc == SQLITE_OK) return true;
+        error = Describe(db, rc);
+        if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+        return false;
+    }
+};
+
+SettingsStore::SettingsStore() = default;
+SettingsStore::~SettingsStore() = default;
+
+std::unique_ptr<SettingsStore> SettingsStore::InMemory() { return std::unique_ptr<SettingsStore>(new SettingsStore()); }
+
+std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& folder, std::string_view vfsName) {
+    std::unique_ptr<SettingsStore> store(new SettingsStore());
+    store->path_ = folder / kFileName;
+    const std::string file = store->path_.string();
+    const std::string vfs(vfsName);
+    auto inMemoryOnly = [&](const std::string& why) {
+        store->db_.reset();
+        store->values_.clear();
+        store->unusableReason_ = why;
+        Log::Error("Settings store: " + why + "; settings are kept in memory only this run");
+        return std::move(store);
+    };
+
+    std::string error;
+    if (!MakeFolder(folder, error)) return inMemoryOnly("cannot use " + file + ": " + error);
+
+    store->db_ = std::make_unique<Database>();
+    Outcome o = store->db_->Load(store->path_, vfs, store->values_);
+    if (o.verdict == Verdict::Unusable) return inMemoryOnly("cannot use " + file + ": " + o.reason);
+    if (o.verdict == Verdict::Ok) return store;
+
+    store->db_.reset();  // the file must be closed before it is renamed
+    store->values_.clear();
+    const std::optional<fs::path> aside = MoveAside(store->path_, error);
+    if (!aside) return inMemoryOnly(file + " is damaged (" + o.reason + ") and was left in place: " + error);
+    const std::string moved = file + " is damaged (" + o.reason + "); moved it aside to " + aside->string();
+
+    store->db_ = std::make_unique<Database>();
+    Outcome fresh = store->db_->Load(store->path_, vfs, store->values_);
+    if (fresh.verdict != Verdict::Ok) return inMemoryOnly(moved + ", but a new file could not be made: " + fresh.reason);
+    Log::Error("Settings store: " + moved + " and started from defaults");
+    return store;
+}
+
+const SettingsStore::Value* SettingsStore::Find(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+void SettingsStore::Put(std::string_view key, Value v) {
+    if (auto it = values_.find(key); it != values_.end())
+        it->second = v;
+    else
+        values_.emplace(std::string(key), v);
+    if (auto it = pending_.find(key); it != pending_.end())
+        it->second = v;
+    else
+        pending_.emplace(std::string(key), v);
+}
+
+int SettingsStore::GetInt(std::string_view key, int def) const {
+    const Value* v = Find(key);
+    return v && v->kind == Value::Kind::Int ? std::bit_cast<int>(v->bits) : def;
+}
+
+float SettingsStore::GetFloat(std::string_view key, float def) const {
+    const Value* v = Find(key);
+    return v && v->kind == Value::Kind::Float ? std::bit_cast<float>(v->bits) : def;
+}
+
+void SettingsStore::SetInt(std::string_view key, int v) { Put(key, {Value::Kind::Int, std::bit_cast<std::uint32_t>(v)}); }
+void SettingsStore::SetFloat(std::string_view key, float v) {
+    Put(key, {Value::Kind::Float, std::bit_cast<std::uint32_t>(v)});
+}
+
+bool SettingsStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+
+void SettingsStore::DeleteKey(std::string_view key) {
+    if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+    if (auto it = pending_.find(key); it != pending_.end())
+        it->second.reset();
+    else
+        pending_.emplace(std::string(key), std::nullopt);
+}
+
+bool SettingsStore::Save() {
+    if (pending_.empty()) return true;
+    if (!db_) {
+        if (path_.empty()) {  // a store without a file has nothing to make durable
+            pending_.clear();
+            return true;
+        }
+        Log::Error("Settings store: " + std::to_string(pending_.size()) + " change(s) not saved: " + unusableReason_);
+        return false;
+    }
+    std::string error;
+    if (db_->Commit(pending_, error)) {
+        pending_.clear();
+        return true;
+    }
+    Log::Error("Settings store: could not save " + std::to_string(pending_.size()) + " change(s) to " + path_.string() +
+               ": " + error + "; they are kept and the next save tries again");
+    return false;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The settings store: the player's progress, cash and settings as a persistent map from text keys to
+// 32-bit integers and 32-bit floats.
+//
+// Reads and writes work on memory only; Save() makes every change since the last good Save durable
+// in one transaction. All calls come from the game's main thread; nothing here takes a lock.
+//
+// Game code goes through the static facade `Store`. When no store is installed the facade works on
+// a process-wide in-memory store, so tests of game code need no file.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class SettingsStore {
+public:
+    // Opens (creating when needed) "settings.db" in `folder`, creating the folder too. Never throws:
+    // - a damaged file (not a database, truncated, failing the integrity check or holding a row that
+    //   cannot be read back exactly) is moved aside as "settings.db.damaged-YYYYMMDD-HHMMSS" together
+    //   with its -wal/-shm/-journal files, one error line names both paths, and the store starts empty;
+    // - when the folder or file cannot be used (I/O error, no space, cannot create), one error line is
+    //   logged, the file is left as it is, and the store works in memory only for this run: every Save
+    //   with changes then returns false and logs why.
+    // A 0-byte file counts as an empty store.
+    // `vfsName` names a registered SQLite file-system layer; tests use it to inject faults. Empty means
+    // the system's own.
+    static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& folder, std::string_view vfsName = {});
+    // A store without a file. Its Save always succeeds: there is nothing to make durable.
+    static std::unique_ptr<SettingsStore> InMemory();
+
+    // Changes not saved are dropped on close: only Save writes to the file.
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // A key holding the other kind of value reads as absent for these two: the default comes back.
+    int GetInt(std::string_view key, int def) const;
+    float GetFloat(std::string_view key, float def) const;
+    // Floats keep their exact bit pattern, NaN payloads and -0.0 included.
+    void SetInt(std::string_view key, int v);
+    void SetFloat(std::string_view key, float v);
+    bool HasKey(std::string_view key) const;  // of either kind
+    void DeleteKey(std::string_view key);
+
+    // Commits every pending set and delete in one transaction; when it returns true they are on
+    // storage and survive a crash or power loss. On failure it logs one error line, returns false and
+    // keeps the changes both in memory and pending, so the next Save tries them again; what was on
+    // storage before stays as it was.
+    bool Save();
+
+    // The database file; empty for an in-memory store.
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    struct Value {
+        enum class Kind : std::uint8_t { Int, Float } kind;
+        std::uint32_t bits;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    template <class T>
+    using KeyMap = std::unordered_map<std::string, T, KeyHash, std::equal_to<>>;
+    struct Database;  // the file behind the store; absent for an in-memory one
+
+    SettingsStore();
+    const Value* Find(std::string_view key) const;
+    void Put(std::string_view key, Value v);
+
+    std::filesystem::path path_;
+    std::string unusableReason_;  // why a store with a path has no file this run
+    std::unique_ptr<Database> db_;
+    KeyMap<Value> values_;
+    KeyMap<std::optional<Value>> pending_;  // nullopt: delete at the next Save
+};
+
+// The facade game code calls. It reads and writes the installed store, or the built-in in-memory
+// store while none is installed. It does not own what it is given.
+class Store {
+public:
+    static void Install(SettingsStore* s);  // nullptr goes back to the in-memory store
+    static SettingsStore* Installed();      // what Install was given, nullptr when nothing is
+    static int GetInt(std::string_view key, int def = 0);
+    static float GetFloat(std::string_view key, float def = 0.f);
+    static void SetInt(std::string_view key, int v);
+    static void SetFloat(std::string_view key, float v);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static bool Save();
+};
+
+// The user's data folder: `flagValue` when given, else $CLEARROUND_DATA_DIR, else
+// $XDG_DATA_HOME/clearround, else ~/.local/share/clearround. Empty values count as not given, and a
+// relative XDG_DATA_HOME is ignored as the XDG rules ask.
+std::filesystem::path ResolveDataFolder(std::optional<std::string> flagValue);

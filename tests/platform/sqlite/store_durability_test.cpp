@@ -1,0 +1,189 @@
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+
+#include "platform/sqlite/store_fault_vfs.h"
+#include "platform/sqlite/store_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasAsideFile(const fs::path& folder) {
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().starts_with("settings.db.damaged-")) return true;
+    return false;
+}
+
+// What every check after a crash asks: the file opens without complaint, holds at least the last value
+// whose save returned, at most the one in flight, and the two keys of one save agree. Returns the
+// counter found.
+int ExpectCleanStoreHolding(const fs::path& folder, LogCapture& log, int saved, int attempted) {
+    log.Clear();
+    auto s = SettingsStore::Open(folder);
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+    EXPECT_FALSE(HasAsideFile(folder));
+    const int counter = s->GetInt("counter", 0);
+    EXPECT_GE(counter, saved);
+    EXPECT_LE(counter, attempted);
+    if (s->HasKey("counter"))
+        EXPECT_EQ(s->GetFloat("half", -1.f), counter * 0.5f) << "both keys of one save are one transaction";
+    else
+        EXPECT_FALSE(s->HasKey("half"));
+    return counter;
+}
+
+[[noreturn]] void WriteCountsUntilKilled(const fs::path& folder, int reportFd) {
+    Log::SetEchoToStderr(false);
+    auto s = SettingsStore::Open(folder);
+    for (int v = s->GetInt("counter", 0) + 1;; ++v) {
+        s->SetInt("counter", v);
+        s->SetFloat("half", v * 0.5f);
+        if (!s->Save()) _exit(2);
+        if (write(reportFd, &v, sizeof v) != sizeof v) _exit(3);
+    }
+}
+
+TEST_F(StoreTest, SigkillAtRandomMomentsNeverLosesAReportedSave) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
+    constexpr int kRounds = 60;
+    int lastReported = 0;
+    int stored = 0;  // what the last check found: the next writer goes on from there
+    int reports = 0;
+    for (int round = 0; round < kRounds && !HasFailure(); ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            WriteCountsUntilKilled(folder.path(), fds[1]);
+        }
+        close(fds[1]);
+        usleep(static_cast<useconds_t>(delayUs(rng)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with " << WEXITSTATUS(status);
+        int v = 0;
+        while (read(fds[0], &v, sizeof v) == sizeof v) {
+            lastReported = v;
+            ++reports;
+        }
+        close(fds[0]);
+        SCOPED_TRACE("round " + std::to_string(round));
+        stored = ExpectCleanStoreHolding(folder.path(), log, lastReported, std::max(lastReported, stored) + 1);
+    }
+    EXPECT_GT(reports, kRounds) << "too few saves to have tested anything";
+}
+
+// Cuts the power at every write, truncate and sync in turn, through two sessions (the first one
+// closes, which checkpoints), and checks what the disk kept each time.
+TEST_F(StoreTest, PowerCutAtEveryWriteOrSyncKeepsEverySavedValue) {
+    StoreFaultVfs& vfs = StoreFaultVfs::Get();
+    int cuts = 0;
+    for (int k = 1; !HasFailure(); ++k) {
+        TempFolder run;
+        vfs.Reset();
+        vfs.CutPowerAt(k);
+        int saved = 0;
+        int attempted = 0;
+        for (int session = 0; session < 2 && !vfs.powerCut(); ++session) {
+            auto s = SettingsStore::Open(run.path(), StoreFaultVfs::kName);
+            for (int i = 0; i < 6 && !vfs.powerCut(); ++i) {
+                ++attempted;
+                s->SetInt("counter", attempted);
+                s->SetFloat("half", attempted * 0.5f);
+                if (s->Save()) saved = attempted;
+            }
+        }
+        const bool cut = vfs.powerCut();
+        vfs.Reset();
+        SCOPED_TRACE("power cut at operation " + std::to_string(k));
+        ExpectCleanStoreHolding(run.path(), log, saved, attempted);
+        if (!cut) {
+            EXPECT_EQ(saved, attempted);
+            break;
+        }
+        ++cuts;
+    }
+    EXPECT_GT(cuts, 20) << "the sessions made too few writes to cut into";
+}
+
+class FailedSave : public StoreTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        vfs.Reset();
+        store = SettingsStore::Open(folder.path(), StoreFaultVfs::kName);
+        store->SetInt("cash", 100);
+        store->SetInt("Rider2", 1);
+        ASSERT_TRUE(store->Save());
+        log.Clear();
+        vfs.FailWritesWith(GetParam());
+        store->SetInt("cash", 250);
+        store->DeleteKey("Rider2");
+        store->SetFloat("vol_music", -30.f);
+    }
+    void TearDown() override {
+        store.reset();
+        vfs.Reset();
+        StoreTest::TearDown();
+    }
+    void ExpectChangesInMemory() {
+        EXPECT_EQ(store->GetInt("cash", 0), 250);
+        EXPECT_FALSE(store->HasKey("Rider2"));
+        EXPECT_EQ(store->GetFloat("vol_music", 0.f), -30.f);
+    }
+
+    StoreFaultVfs& vfs = StoreFaultVfs::Get();
+    std::unique_ptr<SettingsStore> store;
+};
+
+TEST_P(FailedSave, LogsOneLineKeepsTheChangesAndTheNextGoodSaveWritesThem) {
+    EXPECT_FALSE(store->Save());
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_NE(log.lines()[0].text.find(file().string()), std::string::npos) << log.lines()[0].text;
+    ExpectChangesInMemory();
+    EXPECT_FALSE(store->Save());
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+
+    vfs.FailWritesWith(0);
+    EXPECT_TRUE(store->Save());
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    store.reset();
+    vfs.Reset();
+
+    auto s = Reopen();
+    EXPECT_EQ(s->GetInt("cash", 0), 250);
+    EXPECT_FALSE(s->HasKey("Rider2"));
+    EXPECT_EQ(s->GetFloat("vol_music", 0.f), -30.f);
+}
+
+TEST_P(FailedSave, LeavesWhatIsOnDiskAsItWas) {
+    EXPECT_FALSE(store->Save());
+    ExpectChangesInMemory();
+    vfs.FailWritesWith(0);
+    vfs.CutPowerAt(vfs.operations() + 1);  // nothing more reaches the disk, not even the close
+    store.reset();
+    vfs.Reset();
+    log.Clear();
+
+    auto s = Reopen();
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(s->GetInt("cash", 0), 100);
+    EXPECT_TRUE(s->HasKey("Rider2"));
+    EXPECT_FALSE(s->HasKey("vol_music"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FailedSave, ::testing::Values(SQLITE_FULL, SQLITE_IOERR_WRITE),
+                         [](const auto& info) { return info.param == SQLITE_FULL ? "DiskFull" : "WriteError"; });
+
+}  // namespace
