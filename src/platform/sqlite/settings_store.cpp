@@ -170,7 +170,7 @@ struct SettingsStore::Database {
         // power cut; NORMAL would fsync only at checkpoints and could lose the last commits on power
         // loss. SQLite also fsyncs the folder when it creates the -wal file. journal_mode is kept in
         // the file but synchronous is per connection, hence both on every open.
-        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return Failure(db, rc, "cannot set synchronous");
+        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return Failure(db, rc, "cannot read it");
 
         // Every check reads only: a file that turns out to be damaged, or someone else's, is moved
         // aside exactly as it was found.
