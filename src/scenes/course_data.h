@@ -1,0 +1,72 @@
+#pragma once
+// The shipped courses (data/courses.json): one entry per level, in level order. The ride scene
+// builds every course's hurdles and waypoint path from it; the level controller picks one by LevelNo.
+//
+// File format:
+//   { "courses": [ {
+//       "name": "Meadow warm-up",            optional, for people reading the file
+//       "time": 75,                           seconds allowed, > 0
+//       "allowedPenalties": 1,                >= 0
+//       "hurdles": [ {                        at least one, in riding order
+//           "position": [x, y, z],            ground point at the middle of the lane
+//           "heading": 90,                    riding direction in degrees about y (0 = +z, 90 = +x)
+//           "bars": [0.3, 0.55, 0.8, 1.05, 1.3],  five bar heights, rising, 0.15 apart, top <= 1.3
+//           "width": 3.0 } ],                 lane width between the wing stands, 1.5 to 8
+//       "waypoints": [                        at least one, in path order
+//           { "position": [x, y, z], "stopingDistance": 2.5 },
+//           { "hurdle": 2, "offset": 8 } ]     a point on hurdle 2's line, 8 past it (negative: before)
+//   } ] }
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+
+struct HurdleSpec {
+    static constexpr int kBars = 5;
+    static constexpr float kMaxBarHeight = 1.3f;
+    // Bars are 0.1 thick: closer ones would touch and knock each other down before any horse came.
+    static constexpr float kMinBarGap = 0.15f;
+
+    Vector3 position;
+    float heading = 0;
+    std::vector<float> bars;
+    float width = 3;
+
+    // The way a horse rides over it, flat.
+    Vector3 RideDirection() const;
+    // The rotation of the hurdle object: its right axis points back along the approach.
+    Quaternion Rotation() const;
+};
+
+struct WaypointSpec {
+    Vector3 position;
+    float stopingDistance = 1.0f;
+};
+
+struct CourseSpec {
+    std::string name;
+    int time = 120;
+    int allowedPenalties = 1;
+    std::vector<HurdleSpec> hurdles;
+    std::vector<WaypointSpec> waypoints;
+};
+
+class CourseData {
+public:
+    static constexpr const char* kFileName = "courses.json";
+    // Level selection offers ten levels a chapter; more courses could never be ridden.
+    static constexpr int kMaxCourses = 10;
+
+    std::vector<CourseSpec> courses;
+
+    // On any fault returns nothing and fills `error` with one line naming the file and the field,
+    // e.g. "courses.json: courses[1].waypoints[3].hurdle: 7 is out of range (4 hurdles)".
+    static std::optional<CourseData> Load(const std::filesystem::path& path, std::string& error);
+    static std::optional<CourseData> Parse(std::string_view text, const std::string& fileName, std::string& error);
+
+    // The course of a 1-based level, or null with a message when the file has no such course.
+    const CourseSpec* ForLevel(int levelNo, std::string& error) const;
+};

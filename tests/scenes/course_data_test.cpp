@@ -1,0 +1,129 @@
+#include "scenes/course_data.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+// A valid one-course file; each case below breaks one thing in it.
+std::string Course(const std::string& hurdles, const std::string& waypoints, const std::string& extra = "") {
+    return R"({"courses": [{"time": 60, "allowedPenalties": 1)" + extra + R"(, "hurdles": [)" + hurdles +
+           R"(], "waypoints": [)" + waypoints + "]}]}";
+}
+const std::string kHurdle = R"({"position": [0, 0, 10], "heading": 0, "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3})";
+const std::string kWaypoint = R"({"hurdle": 0, "offset": 8, "stopingDistance": 2.5})";
+
+struct BadCase {
+    const char* name;
+    std::string json;
+    const char* message;  // a fragment naming the field
+};
+
+class CourseDataRejects : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(CourseDataRejects, WithAMessageNamingTheFileAndField) {
+    std::string error;
+    auto data = CourseData::Parse(GetParam().json, "courses.json", error);
+    EXPECT_FALSE(data.has_value());
+    EXPECT_EQ(error.rfind("courses.json: ", 0), 0u) << error;
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+std::string BarHurdle(const std::string& bars) {
+    return R"({"position": [0, 0, 10], "heading": 0, "bars": )" + bars + R"(, "width": 3})";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CourseDataRejects,
+    ::testing::Values(
+        BadCase{"BrokenJson", R"({"courses": [)", "not valid JSON"},
+        BadCase{"TopLevelList", "[]", "top level"},
+        BadCase{"NoCourses", R"({"courses": []})", "courses: must be a list of at least one course"},
+        BadCase{"ElevenCourses",
+                R"({"courses": [)" + [] {
+                    std::string s;
+                    for (int i = 0; i < 11; ++i) s += (i ? "," : "") + std::string("{}");
+                    return s;
+                }() + "]}",
+                "holds 11 courses"},
+        BadCase{"MissingTime", R"({"courses": [{"allowedPenalties": 1, "hurdles": [], "waypoints": []}]})",
+                "courses[0]: field \"time\" is missing"},
+        BadCase{"TimeNotWhole", R"({"courses": [{"time": 1.5, "allowedPenalties": 1}]})", "courses[0].time"},
+        BadCase{"NegativeAllowance", R"({"courses": [{"time": 60, "allowedPenalties": -1}]})",
+                "courses[0].allowedPenalties"},
+        BadCase{"UnknownField", Course(kHurdle, kWaypoint, R"(, "tiem": 3)"), "unknown field \"tiem\""},
+        BadCase{"NoHurdles", Course("", kWaypoint), "courses[0].hurdles: must be a list of at least one hurdle"},
+        BadCase{"NoWaypoints", Course(kHurdle, ""), "courses[0].waypoints: must be a list of at least one waypoint"},
+        BadCase{"HurdleIndexOutOfRange", Course(kHurdle, R"({"hurdle": 1})"),
+                "courses[0].waypoints[0].hurdle: 1 is out of range (1 hurdles)"},
+        BadCase{"NegativeHurdleIndex", Course(kHurdle, R"({"hurdle": -1})"), "waypoints[0].hurdle: -1 is out of range"},
+        BadCase{"WaypointWithBoth", Course(kHurdle, R"({"hurdle": 0, "position": [0, 0, 0]})"), "waypoints[0]: needs either"},
+        BadCase{"WaypointWithNeither", Course(kHurdle, R"({"stopingDistance": 2})"), "waypoints[0]: needs either"},
+        BadCase{"ZeroStoppingDistance", Course(kHurdle, R"({"position": [0, 0, 0], "stopingDistance": 0})"),
+                "waypoints[0].stopingDistance: must be above 0"},
+        BadCase{"PositionOfTwo", Course(kHurdle, R"({"position": [0, 0]})"), "waypoints[0].position: must be a list of three"},
+        BadCase{"BarTooHigh", Course(BarHurdle("[0.3, 0.55, 0.8, 1.05, 1.4]"), kWaypoint),
+                "hurdles[0].bars[4]: is higher than the top height of 1.3"},
+        BadCase{"BarsTouching", Course(BarHurdle("[0.3, 0.4, 0.8, 1.05, 1.3]"), kWaypoint),
+                "hurdles[0].bars[1]: must be at least 0.15 above"},
+        BadCase{"FourBars", Course(BarHurdle("[0.3, 0.55, 0.8, 1.05]"), kWaypoint), "hurdles[0].bars: must be a list of 5"},
+        BadCase{"BarOnGround", Course(BarHurdle("[0, 0.55, 0.8, 1.05, 1.3]"), kWaypoint), "hurdles[0].bars[0]"},
+        BadCase{"NarrowLane",
+                Course(R"({"position": [0, 0, 10], "heading": 0, "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 1})",
+                       kWaypoint),
+                "hurdles[0].width: must lie between 1.5 and 8"},
+        BadCase{"HeadingText",
+                Course(R"({"position": [0, 0, 10], "heading": "north", "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3})",
+                       kWaypoint),
+                "hurdles[0].heading: must be a number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CourseData, ReadsAValidCourseAndPlacesHurdleWaypointsOnTheRideLine) {
+    std::string error;
+    const std::string hurdle90 =
+        R"({"position": [4, 0, 10], "heading": 90, "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3})";
+    auto data = CourseData::Parse(Course(hurdle90, R"({"hurdle": 0, "offset": -6}, {"position": [1, 2, 3]})"),
+                                  "courses.json", error);
+    ASSERT_TRUE(data) << error;
+    const CourseSpec& c = data->courses.at(0);
+    EXPECT_EQ(c.time, 60);
+    EXPECT_EQ(c.allowedPenalties, 1);
+    ASSERT_EQ(c.waypoints.size(), 2u);
+    // Heading 90 rides along +x, so 6 before the hurdle is 6 to its -x side.
+    EXPECT_NEAR(c.waypoints[0].position.x, -2.0f, 1e-4f);
+    EXPECT_NEAR(c.waypoints[0].position.z, 10.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(c.waypoints[0].stopingDistance, 1.0f);
+    // The hurdle's right axis points back towards the approach, as the jump guide expects.
+    const Vector3 right = c.hurdles[0].Rotation() * Vector3::right();
+    EXPECT_NEAR(right.x, -1.0f, 1e-4f);
+    EXPECT_NEAR(right.z, 0.0f, 1e-4f);
+}
+
+TEST(CourseData, ForLevelNamesTheMissingLevel) {
+    std::string error;
+    auto data = CourseData::Parse(Course(kHurdle, kWaypoint), "courses.json", error);
+    ASSERT_TRUE(data) << error;
+    EXPECT_NE(data->ForLevel(1, error), nullptr);
+    EXPECT_EQ(data->ForLevel(2, error), nullptr);
+    EXPECT_EQ(error, "courses.json: there is no course for level 2 (it holds 1 course)");
+    EXPECT_EQ(data->ForLevel(0, error), nullptr);
+}
+
+TEST(CourseData, MissingFileIsAnErrorNamingIt) {
+    std::string error;
+    EXPECT_FALSE(CourseData::Load("/nonexistent/courses.json", error));
+    EXPECT_EQ(error, "/nonexistent/courses.json: cannot be opened");
+}
+
+TEST(CourseData, ShippedCoursesLoadAndRiseInDifficulty) {
+    std::string error;
+    auto data = CourseData::Load(std::string(CR_SOURCE_DIR) + "/data/courses.json", error);
+    ASSERT_TRUE(data) << error;
+    ASSERT_GE(data->courses.size(), 3u);
+    EXPECT_EQ(data->courses[0].hurdles.size(), 4u);
+    EXPECT_EQ(data->courses[1].hurdles.size(), 6u);
+    EXPECT_EQ(data->courses[2].hurdles.size(), 8u);
+    for (size_t i = 1; i < data->courses.size(); ++i)
+        EXPECT_GE(data->courses[i].hurdles.size(), data->courses[i - 1].hurdles.size()) << "course " << i;
+}
+}  // namespace
