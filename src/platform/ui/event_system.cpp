@@ -1,0 +1,143 @@
+#include "platform/ui.h"
+#include "platform/ui/ui_internal.h"
+
+namespace {
+EventSystem* g_eventSystem = nullptr;
+
+// Active, and neither it nor an ancestor on its way out at the end of the frame.
+bool Live(const GameObject* go) {
+    if (!go || !go->activeInHierarchy()) return false;
+    for (const Transform* t = &go->transform(); t; t = t->parent())
+        if (t->gameObject()->destroyed()) return false;
+    return true;
+}
+
+template <class H>
+bool HasHandler(const GameObject& go) {
+    for (const auto& c : go.components())
+        if (c->isActiveAndEnabled() && !c->destroyed() && dynamic_cast<H*>(c.get())) return true;
+    return false;
+}
+
+// The first object from `from` up through its parents with a handler of the kind.
+template <class H>
+GameObject* FindHandler(GameObject* from) {
+    for (Transform* t = from ? &from->transform() : nullptr; t; t = t->parent())
+        if (HasHandler<H>(*t->gameObject())) return t->gameObject();
+    return nullptr;
+}
+
+// Calls every handler of the kind on the object; components added meanwhile wait for the next event.
+template <class H, class F>
+void Execute(GameObject* go, F&& call) {
+    if (!Live(go)) return;
+    const size_t n = go->components().size();
+    for (size_t i = 0; i < n && i < go->components().size(); ++i) {
+        Component* c = go->components()[i].get();
+        if (!c->isActiveAndEnabled() || c->destroyed()) continue;
+        if (H* h = dynamic_cast<H*>(c)) call(*h);
+    }
+}
+}  // namespace
+
+EventSystem::EventSystem(InputSystem* input) : input_(input), previous_(g_eventSystem) { g_eventSystem = this; }
+EventSystem::~EventSystem() {
+    if (g_eventSystem == this) g_eventSystem = previous_;
+}
+EventSystem* EventSystem::current() { return g_eventSystem; }
+
+bool EventSystem::IsPointerPressed(int pointerId) const {
+    return pointerId >= 0 && pointerId < kMaxPointers && pointers_[pointerId].pressed;
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* object) {
+    GameObject* old = selected_.get();
+    if (old == object) return;
+    selected_ = object;
+    Execute<IDeselectHandler>(old, [](IDeselectHandler& h) { h.OnDeselect(); });
+    if (selected_ == object) Execute<ISelectHandler>(object, [](ISelectHandler& h) { h.OnSelect(); });
+}
+
+Graphic* EventSystem::RaycastTop(Vector2 screenPoint) const { return Raycast(screenPoint, ui_internal::NextPass()); }
+
+Graphic* EventSystem::Raycast(Vector2 screenPoint, uint64_t pass) const {
+    Graphic* best = nullptr;
+    const Canvas* bestCanvas = nullptr;
+    for (Graphic* g : ui_internal::Graphics()) {
+        if (!g->raycastTarget || !g->isActiveAndEnabled() || g->destroyed()) continue;
+        const RectTransform* r = g->rectTransform();
+        if (!r) continue;
+        const auto& layout = UiLayout::Of(*r, pass);
+        const Canvas* c = layout.canvas;
+        if (!c || layout.gone || !c->isActiveAndEnabled() || !(layout.scale > 0)) continue;
+        if (!UiLayout::ScreenRect(*r, layout).Contains(screenPoint)) continue;
+        if (!best || ui_internal::DrawsAfter(*g, *c, *best, *bestCanvas)) {
+            best = g;
+            bestCanvas = c;
+        }
+    }
+    return best;
+}
+
+void EventSystem::OnInput() {
+    InputSystem* in = input_ ? input_ : InputSystem::current();
+    if (!in) return;
+    for (const PointerEvent& e : in->pointerEvents()) {
+        if (e.pointerId < 0 || e.pointerId >= kMaxPointers) continue;
+        switch (e.phase) {
+            case PointerPhase::Down: Down(e); break;
+            case PointerPhase::Move: Move(e); break;
+            case PointerPhase::Up: Up(e, true); break;
+        }
+    }
+    Execute<IUpdateSelectedHandler>(selected_.get(), [in](IUpdateSelectedHandler& h) { h.OnUpdateSelected(*in); });
+}
+
+void EventSystem::Down(const PointerEvent& e) {
+    PointerState& s = pointers_[e.pointerId];
+    if (s.pressed) Up(PointerEvent{PointerPhase::Up, e.pointerId, s.lastPosition}, false);  // a lost release
+
+    Graphic* hit = Raycast(e.position, ui_internal::NextPass());
+    GameObject* hitObject = hit ? hit->gameObject() : nullptr;
+    s.pressed = true;
+    s.pressPosition = s.lastPosition = e.position;
+    GameObject* down = FindHandler<IPointerDownHandler>(hitObject);
+    GameObject* click = FindHandler<IPointerClickHandler>(hitObject);
+    s.down = down;
+    s.click = click;
+    s.up = FindHandler<IPointerUpHandler>(hitObject);
+    s.drag = FindHandler<IDragHandler>(hitObject);
+    s.press = down ? down : click;
+
+    SetSelectedGameObject(s.press.get());
+    const PointerEventData data{e.position, e.position, e.pointerId, s.press.get(), {}};
+    Execute<IPointerDownHandler>(s.down.get(), [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+}
+
+void EventSystem::Move(const PointerEvent& e) {
+    PointerState& s = pointers_[e.pointerId];
+    if (!s.pressed) return;
+    const PointerEventData data{e.position, s.pressPosition, e.pointerId, s.press.get(), e.position - s.lastPosition};
+    s.lastPosition = e.position;
+    Execute<IDragHandler>(s.drag.get(), [&](IDragHandler& h) { h.OnDrag(data); });
+}
+
+void EventSystem::Up(const PointerEvent& e, bool mayClick) {
+    PointerState& s = pointers_[e.pointerId];
+    if (!s.pressed) return;
+    // Take the state first: a handler may press again (a test helper, a nested frame).
+    PointerState was = std::move(s);
+    s = PointerState{};
+
+    // Whether it is a click is decided by what lay under the pointer at the release.
+    GameObject* clickAtRelease = nullptr;
+    if (mayClick && was.click) {
+        Graphic* hit = Raycast(e.position, ui_internal::NextPass());
+        clickAtRelease = FindHandler<IPointerClickHandler>(hit ? hit->gameObject() : nullptr);
+    }
+    const PointerEventData data{e.position, was.pressPosition, e.pointerId, was.press.get(),
+                                e.position - was.lastPosition};
+    Execute<IPointerUpHandler>(was.up.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    if (clickAtRelease && clickAtRelease == was.click.get())
+        Execute<IPointerClickHandler>(clickAtRelease, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+}
