@@ -12,7 +12,9 @@ bool GPGSManager::isAuthenticated() {
 }
 
 void GPGSManager::SignIn() {
-    if (GameServicesClient* client = GameServices::Installed()) client->Authenticate(&GPGSManager::OnSignInResult);
+    // Runs every time the start-up overlay closes; a player already signed in is not asked again.
+    GameServicesClient* client = GameServices::Installed();
+    if (client && !client->IsAuthenticated()) client->Authenticate(&GPGSManager::OnSignInResult);
 }
 
 void GPGSManager::OnSignInResult(bool success, ResponseStatus status) {

@@ -12,7 +12,8 @@ class GPGSManager : public Component {
 public:
     // Asks the installed game-services client every time; false when there is none.
     static bool isAuthenticated();
-    // Signs in to the installed game-services client, so that scores are really posted.
+    // Signs in to the installed game-services client, so that scores are really posted. Does
+    // nothing while a player is signed in or when there is no client.
     static void SignIn();
     // Not signed in: response(false) at once, inside this call, and no request. Otherwise the score
     // is reported and response gets the client's success flag when the client answers.

@@ -97,6 +97,9 @@ TEST_F(GPGSManagerTest, SignInAuthenticatesAndLogsTheResult) {
     EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
     EXPECT_EQ(log.lines()[0].text, "Success");
 
+    GPGSManager::SignIn();  // the next home scene's overlay closing
+    EXPECT_EQ(client.authenticateCalls(), 1);
+
     log.Clear();
     client.SetAuthenticated(false);
     client.SetAuthenticateResult(false, ResponseStatus::NetworkError);
