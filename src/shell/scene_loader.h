@@ -5,9 +5,7 @@
 #include <string>
 
 #include "platform/objects.h"
-
-class RectTransform;
-class Image;
+#include "platform/ui.h"
 
 class SceneLoader : public Component {
 public:
