@@ -1,0 +1,520 @@
+#include "platform/gl/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "platform/gl/gl_util.h"
+#include "platform/gl/primitive_meshes.h"
+#include "platform/gl/shaders.h"
+#include "platform/gl/ui_painter.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+#include <stb_image_write.h>
+
+RenderQuality QualityFor(int level) {
+    switch (level <= 0 ? 0 : level >= 2 ? 2 : 1) {
+        case 0: return {0.5f, 0, false, 0.35f};
+        case 1: return {0.75f, 0, false, 0.7f};
+        default: return {1.0f, 4, true, 1.0f};
+    }
+}
+
+namespace {
+constexpr int kShapeCount = 7;
+constexpr int kShadowMapSize = 2048;
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    float radius = 1;
+};
+
+struct LitUniforms {
+    GLint model, normalMat, viewProj, lightViewProj, color, patternColor, pattern, patternScale, texture, unlit,
+        emission, lightDir, lightColor, ambient, cameraPos, fogColor, fogRange, shadows, shadowMap;
+};
+
+int TextureKind(const std::string& name) {
+    if (name.empty()) return 0;
+    if (name == "blob") return 1;
+    if (name == "glow") return 2;
+    if (name == "grass") return 3;
+    return 0;
+}
+
+// Planes of the view frustum from a view-projection matrix (normals point inwards).
+struct Frustum {
+    Vector4 planes[6];
+    explicit Frustum(const Matrix4x4& m) {
+        auto row = [&](int r) { return Vector4{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
+        const Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        auto add = [](Vector4 a, Vector4 b, float s) { return Vector4{a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, a.w + b.w * s}; };
+        planes[0] = add(r3, r0, 1);
+        planes[1] = add(r3, r0, -1);
+        planes[2] = add(r3, r1, 1);
+        planes[3] = add(r3, r1, -1);
+        planes[4] = add(r3, r2, 1);
+        planes[5] = add(r3, r2, -1);
+        for (auto& p : planes) {
+            const float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+            if (len > 0) p = Vector4{p.x / len, p.y / len, p.z / len, p.w / len};
+        }
+    }
+    bool Sees(Vector3 c, float r) const {
+        for (const auto& p : planes)
+            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -r) return false;
+        return true;
+    }
+};
+
+void NormalMatrix(const Matrix4x4& model, float out[9]) {
+    const Matrix4x4 inv = model.inverse();
+    // Transpose of the inverse's upper 3x3, column-major.
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv.at(c, r);
+}
+
+struct DrawItem {
+    const MeshRenderer* mesh;
+    Matrix4x4 model;
+    float distance;
+};
+}  // namespace
+
+struct GlRenderer::Impl {
+    int width = 1, height = 1;
+    int level = -1;
+    RenderQuality quality = QualityFor(1);
+    FrameStats stats;
+
+    GLuint lit = 0, depth = 0, sky = 0;
+    LitUniforms u{};
+    GLint depthModel = -1, depthLightViewProj = -1;
+    GLint skyInv = -1, skyZenith = -1, skyHorizon = -1, skySun = -1, skySunColor = -1;
+    GpuMesh meshes[kShapeCount];
+    GLuint emptyVao = 0;
+
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int fboW = 0, fboH = 0, fboSamples = -1;
+    GLuint shadowFbo = 0, shadowTex = 0;
+
+    UiPainter ui;
+    std::vector<const MeshRenderer*> meshList;
+    std::vector<const SpriteRenderer*> sprites;
+    std::vector<DrawItem> opaque, blended;
+    std::string description;
+
+    ~Impl() {
+        for (auto& m : meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+        if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+        ReleaseSceneTarget();
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        for (GLuint p : {lit, depth, sky})
+            if (p) glDeleteProgram(p);
+    }
+
+    bool Init(std::string& error);
+    void ReleaseSceneTarget() {
+        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+        if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+        sceneFbo = sceneColor = sceneDepth = 0;
+        fboW = fboH = 0;
+    }
+    void EnsureSceneTarget(int w, int h, int samples);
+    void EnsureShadowMap();
+    void Draw();
+    void DrawScene(int w, int h);
+    void DrawItemLit(const DrawItem& item);
+};
+
+bool GlRenderer::Impl::Init(std::string& error) {
+    description = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + ", " +
+                  reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto& programs = gl_shaders::All();
+    auto find = [&](std::string_view name) {
+        return *std::find_if(programs.begin(), programs.end(), [&](const auto& p) { return name == p.name; });
+    };
+    if (!(lit = gl_util::BuildProgram(find("lit"), error))) return false;
+    if (!(depth = gl_util::BuildProgram(find("depth"), error))) return false;
+    if (!(sky = gl_util::BuildProgram(find("sky"), error))) return false;
+    auto L = [&](const char* n) { return glGetUniformLocation(lit, n); };
+    u = {L("uModel"),    L("uNormalMat"), L("uViewProj"),  L("uLightViewProj"), L("uColor"),     L("uPatternColor"),
+         L("uPattern"),  L("uPatternScale"), L("uTexture"), L("uUnlit"),        L("uEmission"),  L("uLightDir"),
+         L("uLightColor"), L("uAmbient"), L("uCameraPos"), L("uFogColor"),      L("uFogRange"),  L("uShadows"),
+         L("uShadowMap")};
+    depthModel = glGetUniformLocation(depth, "uModel");
+    depthLightViewProj = glGetUniformLocation(depth, "uLightViewProj");
+    skyInv = glGetUniformLocation(sky, "uInvViewProj");
+    skyZenith = glGetUniformLocation(sky, "uZenith");
+    skyHorizon = glGetUniformLocation(sky, "uHorizon");
+    skySun = glGetUniformLocation(sky, "uSunDir");
+    skySunColor = glGetUniformLocation(sky, "uSunColor");
+
+    for (int s = 0; s < kShapeCount; ++s) {
+        const auto shape = static_cast<PrimitiveShape>(s);
+        const MeshData data = BuildPrimitive(shape);
+        GpuMesh& m = meshes[s];
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        m.count = static_cast<GLsizei>(data.indices.size());
+        m.radius = PrimitiveBoundingRadius(shape);
+    }
+    glBindVertexArray(0);
+    glGenVertexArrays(1, &emptyVao);
+    return ui.Init(error);
+}
+
+void GlRenderer::Impl::EnsureSceneTarget(int w, int h, int samples) {
+    if (sceneFbo && fboW == w && fboH == h && fboSamples == samples) return;
+    ReleaseSceneTarget();
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples = std::min(samples, static_cast<int>(maxSamples));
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glGenRenderbuffers(1, &sceneColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("ERROR: the scene's render target is incomplete");
+    fboW = w;
+    fboH = h;
+    fboSamples = samples;
+}
+
+void GlRenderer::Impl::EnsureShadowMap() {
+    if (shadowFbo) return;
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+}
+
+void GlRenderer::Impl::DrawItemLit(const DrawItem& item) {
+    const MeshRenderer& m = *item.mesh;
+    const GpuMesh& g = meshes[static_cast<int>(m.shape)];
+    float normalMat[9];
+    NormalMatrix(item.model, normalMat);
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, item.model.m);
+    glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, normalMat);
+    glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(u.patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, m.patternColor.a);
+    glUniform1i(u.pattern, static_cast<int>(m.pattern));
+    glUniform1f(u.patternScale, m.patternScale);
+    glUniform1i(u.texture, TextureKind(m.texture));
+    glUniform1i(u.unlit, m.unlit ? 1 : 0);
+    glUniform1f(u.emission, m.emission);
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr);
+    ++stats.drawCalls;
+}
+
+void GlRenderer::Impl::DrawScene(int w, int h) {
+    const Camera* cam = Camera::main();
+    const Light* light = Light::main();
+    const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
+
+    Matrix4x4 view, proj;
+    Vector3 eye{0, 6, -12};
+    Color zenith{0.42f, 0.65f, 0.92f, 1}, horizon{0.80f, 0.88f, 0.95f, 1};
+    float fogStart = 60, fogEnd = 260;
+    if (cam) {
+        view = cam->ViewMatrix();
+        proj = cam->ProjectionMatrix(aspect);
+        eye = cam->transform().position();
+        zenith = cam->skyColor;
+        horizon = cam->horizonColor;
+        fogStart = cam->fogStart;
+        fogEnd = cam->fogEnd;
+    } else {
+        view = Matrix4x4::LookAtView(eye, {0, 0, 0}, Vector3::up());
+        proj = Matrix4x4::Perspective(60, aspect, 0.3f, 600);
+    }
+    const Matrix4x4 viewProj = proj * view;
+
+    Vector3 toLight = Vector3{-0.4f, 0.8f, -0.45f}.normalized();
+    Color lightColor{1.0f, 0.96f, 0.88f, 1};
+    Color ambient{0.42f, 0.46f, 0.52f, 1};
+    if (light) {
+        toLight = -light->transform().forward();
+        lightColor = light->color * light->intensity;
+        ambient = light->ambient;
+    }
+
+    // Gather, cull and split.
+    RenderScene::CollectMeshes(meshList);
+    const Frustum frustum(viewProj);
+    opaque.clear();
+    blended.clear();
+    stats.meshesCulled = 0;
+    for (const MeshRenderer* m : meshList) {
+        if (!m->gameObject()->activeInHierarchy()) continue;
+        const Matrix4x4 model = m->transform().localToWorldMatrix();
+        const Vector3 c{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
+        const float sx = Vector3{model.at(0, 0), model.at(1, 0), model.at(2, 0)}.magnitude();
+        const float sy = Vector3{model.at(0, 1), model.at(1, 1), model.at(2, 1)}.magnitude();
+        const float sz = Vector3{model.at(0, 2), model.at(1, 2), model.at(2, 2)}.magnitude();
+        const float r = meshes[static_cast<int>(m->shape)].radius * std::max({sx, sy, sz});
+        const bool casts = quality.shadowMap && m->castShadows && !m->unlit && m->color.a >= 1.0f;
+        if (!frustum.Sees(c, r) && !casts) {
+            ++stats.meshesCulled;
+            continue;
+        }
+        DrawItem item{m, model, Vector3::Distance(c, eye)};
+        if (m->color.a < 1.0f || TextureKind(m->texture) == 1 || TextureKind(m->texture) == 2)
+            blended.push_back(item);
+        else
+            opaque.push_back(item);
+    }
+
+    // Shadow map: a light's-eye view of the casters around where the camera looks.
+    Matrix4x4 lightViewProj = Matrix4x4::Identity();
+    if (quality.shadowMap) {
+        EnsureShadowMap();
+        Vector3 fwd = cam ? cam->transform().forward() : Vector3{0, 0, 1};
+        fwd.y = 0;
+        const Vector3 focus = eye + fwd.normalized() * 14.0f;
+        const float extent = 28.0f;
+        const Matrix4x4 lv = Matrix4x4::LookAtView(focus + toLight * 60.0f, focus, Vector3::up());
+        lightViewProj = Matrix4x4::Ortho(-extent, extent, -extent, extent, 1.0f, 140.0f) * lv;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(depth);
+        glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m);
+        for (const DrawItem& it : opaque) {
+            if (!it.mesh->castShadows || it.mesh->unlit) continue;
+            glUniformMatrix4fv(depthModel, 1, GL_FALSE, it.model.m);
+            const GpuMesh& g = meshes[static_cast<int>(it.mesh->shape)];
+            glBindVertexArray(g.vao);
+            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr);
+            ++stats.drawCalls;
+        }
+        // Casters outside the camera's view were kept only for the map.
+        opaque.erase(std::remove_if(opaque.begin(), opaque.end(),
+                                    [&](const DrawItem& it) {
+                                        const Vector3 c{it.model.at(0, 3), it.model.at(1, 3), it.model.at(2, 3)};
+                                        const float r = meshes[static_cast<int>(it.mesh->shape)].radius *
+                                                        std::max({Vector3{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)}.magnitude(),
+                                                                  Vector3{it.model.at(0, 1), it.model.at(1, 1), it.model.at(2, 1)}.magnitude(),
+                                                                  Vector3{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)}.magnitude()});
+                                        const bool out = !frustum.Sees(c, r);
+                                        if (out) ++stats.meshesCulled;
+                                        return out;
+                                    }),
+                     opaque.end());
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glViewport(0, 0, w, h);
+    glClearColor(horizon.r, horizon.g, horizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Sky.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(sky);
+    const Matrix4x4 inv = viewProj.inverse();
+    glUniformMatrix4fv(skyInv, 1, GL_FALSE, inv.m);
+    glUniform3f(skyZenith, zenith.r, zenith.g, zenith.b);
+    glUniform3f(skyHorizon, horizon.r, horizon.g, horizon.b);
+    glUniform3f(skySun, toLight.x, toLight.y, toLight.z);
+    glUniform3f(skySunColor, lightColor.r, lightColor.g, lightColor.b);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+
+    // Opaque meshes, front to back, grouped loosely by shape.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // The world is left-handed and the view flips it, so outward faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glDepthMask(GL_TRUE);
+    glUseProgram(lit);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+    glUniform3f(u.lightDir, toLight.x, toLight.y, toLight.z);
+    glUniform3f(u.lightColor, lightColor.r, lightColor.g, lightColor.b);
+    glUniform3f(u.ambient, ambient.r, ambient.g, ambient.b);
+    glUniform3f(u.cameraPos, eye.x, eye.y, eye.z);
+    glUniform3f(u.fogColor, horizon.r, horizon.g, horizon.b);
+    glUniform2f(u.fogRange, fogStart, fogEnd);
+    glUniform1i(u.shadows, quality.shadowMap ? 1 : 0);
+    glUniform1i(u.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, quality.shadowMap ? shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    for (const DrawItem& it : opaque) {
+        const bool flat = it.mesh->shape == PrimitiveShape::Plane || it.mesh->shape == PrimitiveShape::Disc;
+        if (flat)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        DrawItemLit(it);
+    }
+    glDisable(GL_CULL_FACE);
+    stats.meshesDrawn = static_cast<int>(opaque.size() + blended.size());
+
+    // Blended meshes back to front; flat ones (blob shadows) pulled towards the eye so they never
+    // fight the ground they lie on.
+    std::sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    for (const DrawItem& it : blended) {
+        const bool flat = it.mesh->shape == PrimitiveShape::Plane || it.mesh->shape == PrimitiveShape::Disc;
+        glPolygonOffset(flat ? -2.0f : 0.0f, flat ? -4.0f : 0.0f);
+        DrawItemLit(it);
+    }
+
+    // World sprites: a disc in the sprite's own x-y plane, outlined so it reads on any ground.
+    UiDraw::CollectSprites(sprites);
+    glPolygonOffset(-3.0f, -6.0f);
+    for (const SpriteRenderer* s : sprites) {
+        if (!s->gameObject()->activeInHierarchy() || s->color.a <= 0) continue;
+        const Matrix4x4 world = s->transform().localToWorldMatrix();
+        Matrix4x4 toXY = Matrix4x4::Identity();  // disc (x, 0, z) -> sprite plane (x, z, 0)
+        toXY.at(1, 1) = 0;
+        toXY.at(2, 1) = -1;
+        toXY.at(1, 2) = 1;
+        toXY.at(2, 2) = 0;
+        MeshRenderer rim;
+        rim.shape = PrimitiveShape::Disc;
+        rim.unlit = true;
+        rim.color = Color{s->color.r * 0.35f, s->color.g * 0.35f, s->color.b * 0.35f, 0.75f * s->color.a};
+        DrawItemLit({&rim, world * toXY, 0});
+        MeshRenderer face;
+        face.shape = PrimitiveShape::Disc;
+        face.unlit = true;
+        face.color = Color{s->color.r, s->color.g, s->color.b, 0.92f * s->color.a};
+        DrawItemLit({&face, world * toXY * Matrix4x4::Scale({0.8f, 1, 0.8f}), 0});
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::Draw() {
+    stats = {};
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.renderScale)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.renderScale)));
+    // Multisampled buffers resolve only at their own size.
+    const int samples = (w == width && h == height) ? quality.msaaSamples : 0;
+    EnsureSceneTarget(w, h, samples);
+    DrawScene(w, h);
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, samples > 0 || (w == width) ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ui.Draw(width, height, stats);
+}
+
+// ---- GlRenderer -----------------------------------------------------------------------------------
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    if (!r->impl_->Init(error)) return nullptr;
+    return r;
+}
+
+void GlRenderer::SetDrawableSize(int width, int height) {
+    impl_->width = std::max(1, width);
+    impl_->height = std::max(1, height);
+}
+
+void GlRenderer::ApplyQuality(int level) {
+    impl_->level = level;
+    impl_->quality = QualityFor(level);
+}
+
+const RenderQuality& GlRenderer::quality() const { return impl_->quality; }
+const FrameStats& GlRenderer::stats() const { return impl_->stats; }
+std::string GlRenderer::description() const { return impl_->description; }
+
+void GlRenderer::OnDraw() { impl_->Draw(); }
+
+bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    width = impl_->width;
+    height = impl_->height;
+    rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL's rows run from the bottom; pictures are stored from the top.
+    const size_t stride = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> row(stride);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = rgba.data() + static_cast<size_t>(y) * stride;
+        uint8_t* b = rgba.data() + static_cast<size_t>(height - 1 - y) * stride;
+        std::memcpy(row.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, row.data(), stride);
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+bool GlRenderer::SaveScreenshot(const std::filesystem::path& file, std::string& error) const {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ReadPixels(rgba, w, h)) {
+        error = "could not read the picture back from OpenGL";
+        return false;
+    }
+    if (!stbi_write_png(file.c_str(), w, h, 4, rgba.data(), w * 4)) {
+        error = "could not write " + file.string();
+        return false;
+    }
+    return true;
+}

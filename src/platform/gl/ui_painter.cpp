@@ -1,0 +1,428 @@
+#include "platform/gl/ui_painter.h"
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/gl/gl_renderer.h"
+#include "platform/gl/gl_util.h"
+#include "platform/gl/shaders.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+
+namespace {
+// Pixel sizes baked into the atlas. Text is drawn from the nearest size at or above the one asked
+// for, scaled down a little, which keeps glyphs crisp from a phone up to a large monitor.
+constexpr float kBakedSizes[] = {11, 14, 17, 21, 26, 32, 40, 50, 62, 78, 96};
+
+const char* const kSprites[] = {"horse", "circle", "knob", "arrow_left", "arrow_right", "pause", "play",
+                                "coin", "star", "check", "lock", "home", "restart", "next", "gear",
+                                "trophy", nullptr};
+
+const char* const kFontFolders[] = {"/usr/share/fonts/truetype/dejavu", "/usr/local/share/fonts/truetype/dejavu"};
+
+ImU32 ToU32(Color c) {
+    auto ch = [](float v) { return static_cast<int>(std::lround(Mathf::Clamp01(v) * 255.0f)); };
+    return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
+}
+Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+float Luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+struct Box {
+    ImVec2 min, max;
+    float w() const { return max.x - min.x; }
+    float h() const { return max.y - min.y; }
+    ImVec2 centre() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
+};
+}  // namespace
+
+struct UiPainter::Impl {
+    ImGuiContext* context = nullptr;
+    std::vector<ImFont*> fonts;  // regular, one per baked size
+    std::vector<ImFont*> bold;
+    GLuint fontTexture = 0;
+    GLuint program = 0;
+    GLint uProj = -1, uTexture = -1;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    std::vector<const Graphic*> graphics;
+    int height = 0;
+    float scale = 1;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+
+    ~Impl() {
+        if (fontTexture) glDeleteTextures(1, &fontTexture);
+        if (program) glDeleteProgram(program);
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ibo) glDeleteBuffers(1, &ibo);
+        if (context) ImGui::DestroyContext(context);
+    }
+
+    bool Init(std::string& error);
+    void Paint(ImDrawList& dl);
+    void PaintImage(ImDrawList& dl, const Image& image, Box box);
+    void PaintText(ImDrawList& dl, const Text& text, Box box);
+    void PaintSprite(ImDrawList& dl, const std::string& name, Box box, Color c);
+    void Render(int width, int height, FrameStats& stats);
+    ImFont* FontFor(float px, bool isBold) const;
+
+    Box ToBox(Rect r) const {
+        // The model's rects have their origin at the bottom-left; ImGui's at the top-left.
+        return {{r.xMin(), static_cast<float>(height) - r.yMax()}, {r.xMax(), static_cast<float>(height) - r.yMin()}};
+    }
+};
+
+bool UiPainter::Impl::Init(std::string& error) {
+    IMGUI_CHECKVERSION();
+    context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2195, 0x25A0, 0x25FF,
+                                     0x2713, 0x2717, 0x20AC, 0x20AC, 0};
+    std::filesystem::path regular, boldPath;
+    for (const char* folder : kFontFolders) {
+        if (std::filesystem::exists(std::filesystem::path(folder) / "DejaVuSans.ttf")) {
+            regular = std::filesystem::path(folder) / "DejaVuSans.ttf";
+            boldPath = std::filesystem::path(folder) / "DejaVuSans-Bold.ttf";
+            break;
+        }
+    }
+    ImFontConfig cfg;
+    cfg.OversampleH = 2;
+    cfg.OversampleV = 1;
+    cfg.PixelSnapH = false;
+    for (float size : kBakedSizes) {
+        ImFont* f = nullptr;
+        ImFont* b = nullptr;
+        if (!regular.empty()) {
+            f = io.Fonts->AddFontFromFileTTF(regular.c_str(), size, &cfg, ranges);
+            b = std::filesystem::exists(boldPath) ? io.Fonts->AddFontFromFileTTF(boldPath.c_str(), size, &cfg, ranges)
+                                                  : f;
+        }
+        if (!f) {
+            ImFontConfig fallback;
+            fallback.SizePixels = size;
+            f = b = io.Fonts->AddFontDefault(&fallback);
+        }
+        fonts.push_back(f);
+        bold.push_back(b ? b : f);
+    }
+    if (regular.empty()) Log::Error("ERROR: DejaVu Sans not found (install fonts-dejavu-core); using a fallback font");
+
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    glGenTextures(1, &fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(fontTexture)));
+    io.Fonts->ClearTexData();
+
+    const auto& src = gl_shaders::All();
+    const auto it = std::find_if(src.begin(), src.end(), [](const auto& p) { return std::strcmp(p.name, "ui") == 0; });
+    program = gl_util::BuildProgram(*it, error);
+    if (!program) return false;
+    uProj = glGetUniformLocation(program, "uProj");
+    uTexture = glGetUniformLocation(program, "uTexture");
+
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                          reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+    glBindVertexArray(0);
+    return true;
+}
+
+ImFont* UiPainter::Impl::FontFor(float px, bool isBold) const {
+    const auto& set = isBold ? bold : fonts;
+    for (size_t i = 0; i < std::size(kBakedSizes); ++i)
+        if (kBakedSizes[i] >= px * 0.95f) return set[i];
+    return set.back();
+}
+
+// ---- widgets --------------------------------------------------------------------------------------
+
+void UiPainter::Impl::PaintImage(ImDrawList& dl, const Image& image, Box box) {
+    const Color c = image.drawColor();
+    if (c.a <= 0.003f || box.w() <= 0 || box.h() <= 0) return;
+    const GameObject* go = image.gameObject();
+    const Selectable* sel = go->GetComponent<Selectable>();
+    const bool isWidget = sel && sel->targetGraphic() == &image;
+
+    // A toggle's check mark without a picture of its own draws as a tick.
+    if (image.sprite.empty() && go->transform().parent()) {
+        if (const Toggle* t = go->transform().parent()->gameObject()->GetComponent<Toggle>();
+            t && t->graphic.get() == &image) {
+            PaintSprite(dl, "check", box, c);
+            return;
+        }
+    }
+    if (!image.sprite.empty()) {
+        PaintSprite(dl, image.sprite, box, c);
+        return;
+    }
+
+    const float minSide = std::min(box.w(), box.h());
+    if (isWidget) {
+        // Buttons, toggles and fields: rounded, lit from above, with a darker rim. The tint of the
+        // pressed and disabled states is already in the colour.
+        const float r = std::min(minSide * 0.28f, 14.0f * scale);
+        const float lift = sel->state() == SelectionState::Pressed ? 0.0f : 2.0f * scale;
+        dl.AddRectFilled({box.min.x, box.min.y + lift}, {box.max.x, box.max.y + lift},
+                         ToU32({0, 0, 0, 0.28f * c.a}), r);
+        dl.AddRectFilled(box.min, box.max, ToU32(Shade(c, 0.72f)), r);
+        const float inset = std::max(1.0f, 1.5f * scale);
+        const ImVec2 a{box.min.x + inset, box.min.y + inset}, b{box.max.x - inset, box.max.y - inset};
+        dl.AddRectFilled(a, b, ToU32(c), std::max(0.0f, r - inset));
+        // A soft highlight on the upper half.
+        dl.AddRectFilled(a, {b.x, a.y + (b.y - a.y) * 0.5f}, ToU32({1, 1, 1, 0.14f * c.a}), std::max(0.0f, r - inset),
+                         ImDrawFlags_RoundCornersTop);
+        return;
+    }
+
+    Box drawn = box;
+    if (image.fillMethod != FillMethod::None) {
+        const Rect full = image.rectTransform()->screenRect();
+        drawn = ToBox(image.FilledRect(full));
+        if (drawn.w() <= 0 || drawn.h() <= 0) return;
+    }
+    const bool coversScreen = box.w() >= ImGui::GetIO().DisplaySize.x - 1 && box.h() >= ImGui::GetIO().DisplaySize.y - 1;
+    const float r = coversScreen ? 0.0f : std::min(minSide * 0.5f, 10.0f * scale);
+    dl.AddRectFilled(drawn.min, drawn.max, ToU32(c), r);
+}
+
+namespace {
+std::vector<std::pair<const char*, const char*>> WrapLines(const ImFont& font, float size, const std::string& s,
+                                                           float width) {
+    std::vector<std::pair<const char*, const char*>> lines;
+    const char* p = s.c_str();
+    const char* end = p + s.size();
+    while (p <= end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* lineEnd = nl ? nl : end;
+        // Word-wrap the paragraph to the rect's width.
+        const char* q = p;
+        do {
+            const char* cut = width > 0 ? font.CalcWordWrapPositionA(size / font.FontSize, q, lineEnd, width) : lineEnd;
+            if (cut == q && q < lineEnd) cut = q + 1;
+            lines.emplace_back(q, cut);
+            q = cut;
+            while (q < lineEnd && *q == ' ') ++q;
+        } while (q < lineEnd);
+        if (!nl) break;
+        p = nl + 1;
+    }
+    return lines;
+}
+}  // namespace
+
+void UiPainter::Impl::PaintText(ImDrawList& dl, const Text& text, Box box) {
+    if (text.text.empty()) return;
+    const Color c = text.drawColor();
+    if (c.a <= 0.003f) return;
+    const Canvas* canvas = text.canvas();
+    const float px = std::max(6.0f, static_cast<float>(text.fontSize) * (canvas ? canvas->scaleFactor() : 1.0f));
+    const bool isBold = px >= 30.0f * scale || text.fontSize >= 36;
+    ImFont* font = FontFor(px, isBold);
+
+    auto lines = WrapLines(*font, px, text.text, box.w());
+    const float lineH = px * 1.12f;
+    const float total = lineH * static_cast<float>(lines.size());
+    const int a = static_cast<int>(text.alignment);
+    const int row = a / 3, col = a % 3;
+    float y = row == 0 ? box.min.y : row == 1 ? box.centre().y - total * 0.5f : box.max.y - total;
+
+    // Light text over the 3D scene needs a shadow to stay readable on sky and sand alike.
+    const bool shadow = Luminance(c) > 0.6f;
+    const float off = std::max(1.0f, px * 0.06f);
+    const float caretBlink = std::fmod(std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count(), 1.0f);
+
+    // A focused field shows a caret after its text.
+    bool caret = false;
+    if (const Transform* parent = text.transform().parent())
+        if (const InputField* f = parent->gameObject()->GetComponent<InputField>();
+            f && f->isFocused() && f->textComponent.get() == &text)
+            caret = caretBlink < 0.55f;
+
+    float lastX = box.min.x;
+    for (const auto& [b, e] : lines) {
+        const float w = font->CalcTextSizeA(px, FLT_MAX, 0, b, e).x;
+        const float x = col == 0 ? box.min.x : col == 1 ? box.centre().x - w * 0.5f : box.max.x - w;
+        if (shadow) dl.AddText(font, px, {x + off, y + off}, ToU32({0, 0, 0, 0.55f * c.a}), b, e);
+        dl.AddText(font, px, {x, y}, ToU32(c), b, e);
+        lastX = x + w;
+        y += lineH;
+    }
+    if (caret) {
+        const float cx = lastX + px * 0.08f;
+        dl.AddRectFilled({cx, y - lineH + px * 0.1f}, {cx + std::max(1.5f, px * 0.07f), y - px * 0.05f}, ToU32(c));
+    }
+}
+
+void UiPainter::Impl::PaintSprite(ImDrawList& dl, const std::string& name, Box box, Color c) {
+    const ImU32 col = ToU32(c);
+    const ImVec2 m = box.centre();
+    const float s = std::min(box.w(), box.h());
+    const float r = s * 0.5f;
+    auto P = [&](float x, float y) { return ImVec2{m.x + x * r, m.y + y * r}; };  // -1..1, y down
+
+    if (name == "circle" || name == "knob" || name == "coin") {
+        dl.AddCircleFilled(m, r, ToU32(Shade(c, 0.7f)));
+        dl.AddCircleFilled(m, r * 0.86f, col);
+        if (name == "knob") dl.AddCircleFilled(P(-0.2f, -0.25f), r * 0.3f, ToU32({1, 1, 1, 0.25f * c.a}));
+        if (name == "coin") dl.AddCircle(m, r * 0.6f, ToU32(Shade(c, 0.65f)), 0, std::max(1.0f, r * 0.1f));
+    } else if (name == "arrow_left" || name == "arrow_right") {
+        const float d = name == "arrow_left" ? -1.0f : 1.0f;
+        dl.AddTriangleFilled(P(0.75f * d, 0), P(-0.55f * d, -0.8f), P(-0.55f * d, 0.8f), col);
+    } else if (name == "play" || name == "next") {
+        dl.AddTriangleFilled(P(-0.5f, -0.7f), P(0.7f, 0), P(-0.5f, 0.7f), col);
+        if (name == "next") dl.AddRectFilled(P(0.72f, -0.7f), P(0.95f, 0.7f), col);
+    } else if (name == "pause") {
+        dl.AddRectFilled(P(-0.6f, -0.7f), P(-0.15f, 0.7f), col, r * 0.08f);
+        dl.AddRectFilled(P(0.15f, -0.7f), P(0.6f, 0.7f), col, r * 0.08f);
+    } else if (name == "check") {
+        const ImVec2 pts[] = {P(-0.7f, 0.0f), P(-0.2f, 0.5f), P(0.75f, -0.6f)};
+        dl.AddPolyline(pts, 3, col, 0, std::max(2.0f, r * 0.28f));
+    } else if (name == "star" || name == "trophy") {
+        ImVec2 pts[10];
+        for (int i = 0; i < 10; ++i) {
+            const float a = -1.5707963f + static_cast<float>(i) * 0.6283185f;
+            const float k = (i % 2 == 0) ? 0.95f : 0.42f;
+            pts[i] = P(std::cos(a) * k, std::sin(a) * k + 0.06f);
+        }
+        for (int i = 0; i < 10; i += 2) dl.AddTriangleFilled(pts[i], pts[(i + 1) % 10], pts[(i + 9) % 10], col);
+        ImVec2 inner[5] = {pts[1], pts[3], pts[5], pts[7], pts[9]};
+        dl.AddConvexPolyFilled(inner, 5, col);
+    } else if (name == "lock") {
+        dl.AddRectFilled(P(-0.6f, -0.05f), P(0.6f, 0.85f), col, r * 0.12f);
+        dl.PathArcTo(P(0, -0.1f), r * 0.38f, 3.14159f, 6.28318f, 12);
+        dl.PathStroke(col, 0, r * 0.16f);
+    } else if (name == "home") {
+        dl.AddTriangleFilled(P(0, -0.85f), P(0.85f, -0.05f), P(-0.85f, -0.05f), col);
+        dl.AddRectFilled(P(-0.55f, -0.1f), P(0.55f, 0.8f), col);
+    } else if (name == "restart" || name == "gear") {
+        dl.PathArcTo(m, r * 0.62f, -2.4f, 2.6f, 20);
+        dl.PathStroke(col, 0, r * 0.2f);
+        dl.AddTriangleFilled(P(-0.95f, -0.55f), P(-0.2f, -0.6f), P(-0.55f, 0.05f), col);
+    } else if (name == "horse") {
+        // A galloping horse in profile, made of a few filled shapes.
+        dl.AddRectFilled(P(-0.55f, -0.2f), P(0.45f, 0.22f), col, r * 0.2f);  // body
+        const ImVec2 neck[] = {P(0.25f, -0.15f), P(0.55f, -0.7f), P(0.78f, -0.58f), P(0.5f, 0.05f)};
+        dl.AddConvexPolyFilled(neck, 4, col);
+        const ImVec2 head[] = {P(0.52f, -0.78f), P(0.72f, -0.82f), P(1.0f, -0.45f), P(0.88f, -0.35f), P(0.62f, -0.5f)};
+        dl.AddConvexPolyFilled(head, 5, col);
+        dl.AddTriangleFilled(P(0.58f, -0.78f), P(0.64f, -0.98f), P(0.7f, -0.8f), col);  // ear
+        const float t = std::max(1.5f, r * 0.11f);
+        dl.AddLine(P(0.35f, 0.15f), P(0.75f, 0.45f), col, t);   // fore legs reaching
+        dl.AddLine(P(0.75f, 0.45f), P(0.95f, 0.35f), col, t);
+        dl.AddLine(P(0.2f, 0.15f), P(0.35f, 0.75f), col, t);
+        dl.AddLine(P(-0.4f, 0.15f), P(-0.75f, 0.55f), col, t);  // hind legs
+        dl.AddLine(P(-0.75f, 0.55f), P(-0.95f, 0.8f), col, t);
+        dl.AddLine(P(-0.3f, 0.18f), P(-0.25f, 0.8f), col, t);
+        dl.AddBezierCubic(P(-0.55f, -0.12f), P(-0.8f, -0.2f), P(-0.9f, 0.1f), P(-1.0f, 0.35f), col, t * 1.3f);  // tail
+    } else {
+        const float rr = std::min(s * 0.5f, 10.0f * scale);
+        dl.AddRectFilled(box.min, box.max, col, rr);
+    }
+}
+
+void UiPainter::Impl::Paint(ImDrawList& dl) {
+    UiDraw::CollectGraphics(graphics);
+    for (const Graphic* g : graphics) {
+        const RectTransform* rt = g->rectTransform();
+        if (!rt) continue;
+        const Rect r = rt->screenRect();
+        if (!(r.width > 0) || !(r.height > 0)) continue;
+        const Box box = ToBox(r);
+        if (const auto* t = dynamic_cast<const Text*>(g))
+            PaintText(dl, *t, box);
+        else if (const auto* im = dynamic_cast<const Image*>(g))
+            PaintImage(dl, *im, box);
+    }
+}
+
+void UiPainter::Impl::Render(int width, int h, FrameStats& stats) {
+    ImGui::SetCurrentContext(context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(h));
+    io.DeltaTime = 1.0f / 60.0f;
+    height = h;
+    // Widget details (rims, radii) scale with the screen like the canvas does.
+    scale = std::max(0.5f, std::min(static_cast<float>(width) / 1280.0f, static_cast<float>(h) / 720.0f) * 1.0f);
+    ImGui::NewFrame();
+    Paint(*ImGui::GetBackgroundDrawList());
+    ImGui::Render();
+
+    const ImDrawData* data = ImGui::GetDrawData();
+    stats.uiVertices = data ? data->TotalVtxCount : 0;
+    if (!data || data->CmdListsCount == 0) return;
+
+    glViewport(0, 0, width, h);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glUseProgram(program);
+    const float L = data->DisplayPos.x, R = L + data->DisplaySize.x;
+    const float T = data->DisplayPos.y, B = T + data->DisplaySize.y;
+    const float proj[16] = {2 / (R - L), 0, 0, 0, 0, 2 / (T - B), 0, 0, 0, 0, -1, 0, (R + L) / (L - R), (T + B) / (B - T), 0, 1};
+    glUniformMatrix4fv(uProj, 1, GL_FALSE, proj);
+    glUniform1i(uTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao);
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size * sizeof(ImDrawVert)),
+                     list->VtxBuffer.Data, GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size * sizeof(ImDrawIdx)),
+                     list->IdxBuffer.Data, GL_STREAM_DRAW);
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback) continue;
+            const float x0 = cmd.ClipRect.x - L, y0 = cmd.ClipRect.y - T;
+            const float x1 = cmd.ClipRect.z - L, y1 = cmd.ClipRect.w - T;
+            if (x1 <= x0 || y1 <= y0) continue;
+            glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(h) - y1),
+                      static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))));
+            ++stats.drawCalls;
+        }
+    }
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+UiPainter::UiPainter() : impl_(std::make_unique<Impl>()) {}
+UiPainter::~UiPainter() = default;
+bool UiPainter::Init(std::string& error) { return impl_->Init(error); }
+void UiPainter::Draw(int width, int height, FrameStats& stats) { impl_->Render(width, height, stats); }
+const char* const* UiPainter::knownSprites() { return kSprites; }

@@ -1,0 +1,24 @@
+#pragma once
+// Draws the widget model of platform/ui.h through Dear ImGui's draw lists (shapes and DejaVu Sans
+// text), rendered with the renderer's own GL program so that it stays within GL 3.3 / ES 3.0.
+#include <memory>
+#include <string>
+
+struct FrameStats;
+
+class UiPainter {
+public:
+    UiPainter();
+    ~UiPainter();
+    // The context must be current.
+    bool Init(std::string& error);
+    // Draws every visible widget onto the bound framebuffer of the given size.
+    void Draw(int width, int height, FrameStats& stats);
+
+    // Picture names the painter draws as shapes; any other name draws as a plain rounded panel.
+    static const char* const* knownSprites();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

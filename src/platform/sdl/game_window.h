@@ -1,0 +1,56 @@
+#pragma once
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context, its events fed to the
+// InputSystem, sound out through an SDL audio device pulling the AudioEngine, and the renderer.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class GlRenderer;
+class InputSystem;
+
+struct WindowSettings {
+    std::string title = "Clear Round";
+    int width = 1280;
+    int height = 720;
+    bool resizable = true;
+    bool vsync = true;
+    bool fullscreen = false;
+    bool hidden = false;  // screenshots and benchmarks: no window on the desktop
+    bool audio = true;
+};
+
+class GameWindow {
+public:
+    // Fails with a message for the player when no window or no OpenGL 3.3 core context can be had.
+    static std::unique_ptr<GameWindow> Open(const WindowSettings& settings, std::string& error);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Turns the events that arrived since the last call into input; false once the player closed
+    // the window. Keeps the screen and renderer sizes current.
+    bool PumpEvents(InputSystem& input);
+    // Shows the frame the renderer drew.
+    void Present();
+    GlRenderer& renderer();
+
+    void ToggleFullscreen();
+    int drawableWidth() const;
+    int drawableHeight() const;
+    bool audioRunning() const;
+
+    // Called when the window loses the keyboard focus (the player switched away).
+    void SetFocusLostCallback(std::function<void()> callback);
+
+    // Where this platform keeps the player's files, when it has such a place.
+    static std::optional<std::filesystem::path> PreferredDataFolder();
+    // Seconds since the process started, from the platform's high-resolution counter.
+    static double Seconds();
+
+private:
+    GameWindow();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

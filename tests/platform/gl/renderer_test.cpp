@@ -1,0 +1,176 @@
+// The renderer on a real GL context: a small scene of primitive meshes with widgets on top.
+#include <gtest/gtest.h>
+
+#include "gl_fixture.h"
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/runtime.h"
+#include "platform/scenes.h"
+#include "platform/ui.h"
+
+namespace {
+using gl_test::Distance;
+
+class RendererScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = gl_test::Window(why_);
+        if (!window_) GTEST_SKIP() << "no OpenGL to be had: " << why_;
+        runtime_.AddService(&input_);
+        runtime_.AddService(&events_);
+        runtime_.AddService(&window_->renderer());
+        input_.SetScreenSize(1280, 720);
+        window_->renderer().SetDrawableSize(1280, 720);
+        window_->renderer().ApplyQuality(1);
+    }
+    void TearDown() override {
+        if (window_) runtime_.RemoveService(&window_->renderer());
+    }
+    void Build(std::function<void(Scene&)> builder) {
+        runtime_.RegisterScene("Test", std::move(builder));
+        ASSERT_TRUE(runtime_.LoadSceneNow("Test"));
+        runtime_.Frame(1.0 / 60);
+    }
+    std::string why_;
+    GameWindow* window_ = nullptr;
+    Runtime runtime_;
+    InputSystem input_;
+    EventSystem events_{&input_};
+};
+
+void CameraAndSun(Vector3 eye, Vector3 target) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->transform().SetPosition(eye);
+    cam->transform().LookAt(target);
+    cam->AddComponent<Camera>();
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform().SetRotation(Quaternion::Euler({50, 20, 0}));  // from behind the camera
+    sun->AddComponent<Light>();
+}
+
+TEST_F(RendererScene, MeshesLandWhereTheCameraProjectsThemAndWidgetsDrawOnTop) {
+    Button* button = nullptr;
+    Camera* camera = nullptr;
+    Build([&](Scene&) {
+        CameraAndSun({0, 3, -8}, {0, 0.5f, 0});
+        GameObject* ground = GameObject::Create("Ground");
+        ground->transform().SetLocalScale({60, 1, 60});
+        ground->AddComponent<MeshRenderer>()->shape = PrimitiveShape::Plane;
+        ground->GetComponent<MeshRenderer>()->color = {0.2f, 0.6f, 0.2f, 1};
+        GameObject* box = GameObject::Create("Red box");
+        box->transform().SetPosition({0, 0.5f, 0});
+        auto* m = box->AddComponent<MeshRenderer>();
+        m->color = {0.9f, 0.1f, 0.1f, 1};
+        GameObject* blue = GameObject::Create("Blue ball");
+        blue->transform().SetPosition({3, 1, 2});
+        auto* b = blue->AddComponent<MeshRenderer>();
+        b->shape = PrimitiveShape::Sphere;
+        b->color = {0.1f, 0.2f, 0.95f, 1};
+        b->unlit = true;
+        ::Canvas* canvas = UiBuild::Canvas("HUD");
+        button = UiBuild::Button(canvas, "Go", UiAnchors::BottomLeft(), {40, 40}, {240, 90}, "GO");
+        button->GetComponent<Image>()->color = {0.95f, 0.75f, 0.1f, 1};
+    });
+    camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const auto pic = gl_test::Capture(window_->renderer());
+    gl_test::Keep(window_->renderer(), "renderer_basic");
+
+    const Vector3 boxOnScreen = camera->WorldToScreenPoint({0, 0.5f, 0}, 1280, 720);
+    const Color box = pic.MeanAround({boxOnScreen.x, boxOnScreen.y}, 3);
+    EXPECT_GT(box.r, 0.35f);
+    EXPECT_LT(box.g, box.r * 0.5f) << "the red box is not where the camera puts it";
+
+    const Vector3 ball = camera->WorldToScreenPoint({3, 1, 2}, 1280, 720);
+    EXPECT_LT(Distance(pic.MeanAround({ball.x, ball.y}, 2), {0.1f, 0.2f, 0.95f, 1}), 0.12f) << "unlit keeps its colour";
+
+    // Above the horizon: sky, bluer than it is red.
+    const Color sky = pic.At(640, 700);
+    EXPECT_GT(sky.b, sky.r);
+
+    // The button's face is its colour; just outside the rect is the scene.
+    const Rect r = button->GetComponent<RectTransform>()->screenRect();
+    const Color face = pic.At(r.x + 12, r.y + 12);
+    EXPECT_LT(Distance(face, {0.95f, 0.75f, 0.1f, 1}), 0.15f);
+    EXPECT_GT(Distance(pic.At(r.xMax() + 20, r.y + 12), {0.95f, 0.75f, 0.1f, 1}), 0.2f);
+    // Its label is drawn across the middle: dark or light glyph pixels differ from the face.
+    int differing = 0;
+    for (float x = r.x + r.width * 0.3f; x < r.x + r.width * 0.7f; x += 1)
+        if (Distance(pic.At(x, r.center().y), face) > 0.25f) ++differing;
+    EXPECT_GT(differing, 4) << "no label on the button";
+}
+
+TEST_F(RendererScene, BlendedBlobDarkensTheGroundAndPressedButtonsShade) {
+    Button* button = nullptr;
+    Build([&](Scene&) {
+        CameraAndSun({0, 6, -6}, {0, 0, 0});
+        GameObject* ground = GameObject::Create("Ground");
+        ground->transform().SetLocalScale({60, 1, 60});
+        auto* g = ground->AddComponent<MeshRenderer>();
+        g->shape = PrimitiveShape::Plane;
+        g->color = {0.8f, 0.7f, 0.5f, 1};
+        GameObject* blob = GameObject::Create("Shadow");
+        blob->transform().SetLocalScale({3, 1, 3});
+        auto* s = blob->AddComponent<MeshRenderer>();
+        s->shape = PrimitiveShape::Disc;
+        s->unlit = true;
+        s->texture = "blob";
+        s->color = {0, 0, 0, 0.5f};
+        ::Canvas* canvas = UiBuild::Canvas("HUD");
+        button = UiBuild::Button(canvas, "B", UiAnchors::Center(), {0, -250}, {200, 80});
+    });
+    Camera* cam = Camera::main();
+    const Vector3 centre = cam->WorldToScreenPoint({0, 0, 0}, 1280, 720);
+    const Vector3 aside = cam->WorldToScreenPoint({4, 0, 0}, 1280, 720);
+    auto pic = gl_test::Capture(window_->renderer());
+    const Color under = pic.MeanAround({centre.x, centre.y}, 2);
+    const Color open = pic.MeanAround({aside.x, aside.y}, 2);
+    EXPECT_LT(under.r, open.r * 0.8f) << "the blob shadow does not darken the ground";
+
+    const Rect r = button->GetComponent<RectTransform>()->screenRect();
+    const Color normal = pic.At(r.x + 20, r.y + 20);
+    UiInput::Press(input_, r.center());
+    runtime_.Frame(1.0 / 60);
+    pic = gl_test::Capture(window_->renderer());
+    const Color pressed = pic.At(r.x + 20, r.y + 20);
+    EXPECT_LT(pressed.r, normal.r - 0.1f) << "a pressed button looks the same as a resting one";
+    button->interactable = false;
+    UiInput::Release(input_, r.center());
+    runtime_.Frame(1.0 / 60);
+    pic = gl_test::Capture(window_->renderer());
+    EXPECT_GT(Distance(pic.At(r.x + 20, r.y + 20), normal), 0.1f) << "a disabled button looks enabled";
+}
+
+TEST_F(RendererScene, EveryQualityLevelDrawsTheSceneAndTheWidgetsStaySharp) {
+    Text* label = nullptr;
+    Build([&](Scene&) {
+        CameraAndSun({0, 3, -8}, {0, 0.5f, 0});
+        GameObject* box = GameObject::Create("Box");
+        box->transform().SetPosition({0, 0.5f, 0});
+        box->AddComponent<MeshRenderer>()->color = {0.9f, 0.1f, 0.1f, 1};
+        ::Canvas* canvas = UiBuild::Canvas("HUD");
+        label = UiBuild::Label(canvas, "Title", UiAnchors::Top(), {0, -20}, {800, 80}, "Clear Round", 48);
+    });
+    Camera* cam = Camera::main();
+    const Vector3 p = cam->WorldToScreenPoint({0, 0.5f, 0}, 1280, 720);
+    for (int level = 0; level <= 2; ++level) {
+        SCOPED_TRACE(level);
+        window_->renderer().ApplyQuality(level);
+        runtime_.Frame(1.0 / 60);
+        const auto pic = gl_test::Capture(window_->renderer());
+        gl_test::Keep(window_->renderer(), "renderer_quality" + std::to_string(level));
+        EXPECT_GT(pic.MeanAround({p.x, p.y}, 2).r, 0.35f);
+        // Text is drawn at the window's full resolution whatever the scene's render scale: the
+        // glyphs' pixels reach nearly pure white.
+        const Rect r = label->GetComponent<RectTransform>()->screenRect();
+        float brightest = 0;
+        for (float x = r.x; x < r.xMax(); x += 1) brightest = std::max(brightest, pic.At(x, r.center().y).g);
+        EXPECT_GT(brightest, 0.95f);
+    }
+    EXPECT_FALSE(QualityFor(0).shadowMap);
+    EXPECT_TRUE(QualityFor(2).shadowMap);
+    EXPECT_LT(QualityFor(0).renderScale, QualityFor(2).renderScale);
+}
+
+}  // namespace
