@@ -1,0 +1,58 @@
+#pragma once
+#include <vector>
+
+#include "levelplay/level.h"
+#include "platform/objects.h"
+
+// The referee of one ride: builds the selected course on the first frame, runs the countdown once
+// the start button is pressed, holds the tallies that hurdles and pick-ups change, and ends the ride
+// exactly once, as failed or complete.
+class GameManager : public Component {
+public:
+    // The controller of the running ride; set during its set-up.
+    static inline GameManager* instance = nullptr;
+    // The selection made in the home scene; lasts while the app runs.
+    static inline int LevelNo = 7;   // 1-based level within the chapter
+    static inline int ChapterNo = 1;  // 1 to 3
+
+    Ref<GameObject> chapterUnlockedUI;
+    // Chapter environments; chapter 2 rides in element 1, every other chapter in element 0.
+    std::vector<Ref<GameObject>> chapters;
+    // Indexed like the stable's horse and rider selections.
+    std::vector<Ref<GameObject>> horses;
+    std::vector<Ref<GameObject>> riders;
+    // Element k - 1 is level k.
+    std::vector<Level> levelsData;
+
+    int remainingTime = 120;
+    int penalties = 0;
+    int collectedCash = 0;
+    int hurdlesCrossed = 0;
+    bool isGameOver = false;
+    // The selected horse, once set up; the jump guide follows it.
+    Ref<GameObject> rider;
+    // Holds the ride's waypoint path.
+    Ref<GameObject> waypoints;
+
+    // The course is chosen by LevelNo alone.
+    Level& currentLevel();
+    // LevelNo + 10 * ChapterNo - 10: 1 to 30 across the three chapters.
+    static int ProgressNumber();
+
+    void StartTimer();
+    void SecondDown();
+    void SetLevelComplete();
+    void SetLevelFalied();
+
+    void Start() override;
+    void OnDestroy() override;
+
+    static void ResetStatics() {
+        instance = nullptr;
+        LevelNo = 7;
+        ChapterNo = 1;
+    }
+
+private:
+    void ShowTallies();
+};

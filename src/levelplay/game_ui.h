@@ -1,0 +1,45 @@
+#pragma once
+#include <string>
+
+#include "platform/objects.h"
+
+class Text;
+class LevelCompleteUI;
+class LevelFailUI;
+
+// The in-ride overlay: cash, penalties, hurdles and time left, the two result panels, and the
+// buttons of the ride. The level controller pushes the tallies in; the display never reads them.
+class GameUI : public Component {
+public:
+    // The ride display of the running ride.
+    static inline GameUI* instance = nullptr;
+
+    Ref<Text> cashLabel;
+    Ref<Text> penaltiesLabel;
+    Ref<Text> hurdlesLabel;
+    Ref<Text> timeLabel;
+    Ref<LevelCompleteUI> levelCompleteUI;
+    Ref<LevelFailUI> levelFailUI;
+    Ref<GameObject> pauseUI;
+
+    // "0" + whole minutes + ":" + two-digit seconds; the leading "0" stays with any minute count.
+    static std::string TimeText(int seconds);
+
+    void UpdateInfo(int cash, int penalties, int hurdles, int time);
+    void ShowLevelCompleteUI();
+    void ShowLevelFailedUI();
+    void Home();
+    void Next();
+    void Restart();
+    // Sound stops at once; time stops half a second later.
+    void PauseGame();
+    void ResumeGame();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    static void ResetStatics() { instance = nullptr; }
+
+private:
+    void FreezeTime();
+};

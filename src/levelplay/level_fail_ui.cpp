@@ -1,0 +1,22 @@
+#include "levelplay/level_fail_ui.h"
+
+#include <string>
+
+#include "levelplay/game_manager.h"
+#include "platform/audio.h"
+#include "platform/ui.h"
+
+void LevelFailUI::Show() { Invoke(&LevelFailUI::ShowDelayed, showDelay); }
+
+void LevelFailUI::ShowDelayed() {
+    GameManager* game = GameManager::instance;
+    // Every number gets the "0 " prefix, two-digit ones too.
+    yourPenaltiesLabel->text = "0 " + std::to_string(game->penalties);
+    allowedPenaltiesLabel->text = "0 " + std::to_string(game->currentLevel().allowedPenalties);
+    shown = true;
+    gameObject()->SetActive(true);
+}
+
+void LevelFailUI::OnDestroy() {
+    if (shown) AudioEngine::Get().SetPaused(false);
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/objects.h"
+
+class Text;
+
+// The panel of a lost ride: the ride's penalties against the level's allowance. Pays nothing.
+class LevelFailUI : public Component {
+public:
+    Ref<Text> allowedPenaltiesLabel;
+    Ref<Text> yourPenaltiesLabel;
+
+    // Fills and shows the panel showDelay seconds of game time later.
+    void Show();
+
+    void OnDestroy() override;
+
+private:
+    void ShowDelayed();
+
+    float showDelay = 1.0f;
+    bool shown = false;
+};
