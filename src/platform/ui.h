@@ -164,6 +164,9 @@ public:
     // The RectTransform of the parent object, if it has one.
     RectTransform* parentRect() const;
 
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     friend class EventSystem;
     friend class RectTransformUtility;
@@ -173,7 +176,6 @@ private:
         Vector2 pivotInCanvas;  // reference units from the canvas's lower-left corner
         float scale = 0;        // canvas scale factor; 1 outside a canvas
         Canvas* canvas = nullptr;
-        bool gone = false;  // this object or an ancestor is being destroyed
     };
     // Memoised per pass: a pass number is handed out for each pointer event and each public query.
     const Layout& LayoutFor(uint64_t pass) const;
@@ -244,7 +246,12 @@ public:
 
 private:
     friend class Selectable;
+    friend class RectTransform;
+    friend class EventSystem;
     mutable Ref<RectTransform> rect_;
+    // The rect on this object while both are active and enabled, kept by their OnEnable and
+    // OnDisable, so that hit tests need no handle check.
+    RectTransform* liveRect_ = nullptr;
     Ref<Selectable> tintSource_;
 };
 

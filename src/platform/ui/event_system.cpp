@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <typeinfo>
+
 #include "platform/ui.h"
 #include "platform/ui/ui_internal.h"
 
@@ -5,17 +8,47 @@ namespace {
 EventSystem* g_eventSystem = nullptr;
 
 // Active, and neither it nor an ancestor on its way out at the end of the frame.
-bool Live(const GameObject* go) {
-    if (!go || !go->activeInHierarchy()) return false;
-    for (const Transform* t = &go->transform(); t; t = t->parent())
-        if (t->gameObject()->destroyed()) return false;
-    return true;
+bool Live(const GameObject* go) { return go && go->activeInHierarchy() && !ui_internal::BeingDestroyed(*go); }
+
+// Which handler interfaces a component implements is a property of its concrete type: work it out
+// once per type, so that walking the tree on every event costs no failed casts.
+template <class H>
+constexpr uint8_t kBit = 0;
+template <> constexpr uint8_t kBit<IPointerDownHandler> = 1;
+template <> constexpr uint8_t kBit<IDragHandler> = 2;
+template <> constexpr uint8_t kBit<IPointerUpHandler> = 4;
+template <> constexpr uint8_t kBit<IPointerClickHandler> = 8;
+template <> constexpr uint8_t kBit<ISelectHandler> = 16;
+template <> constexpr uint8_t kBit<IDeselectHandler> = 32;
+template <> constexpr uint8_t kBit<IUpdateSelectedHandler> = 64;
+
+uint8_t HandlerBits(Component* c) {
+    constexpr int kTypes = 64;
+    static const std::type_info* types[kTypes];
+    static uint8_t bits[kTypes];
+    static int known = 0;
+    const std::type_info* t = &typeid(*c);
+    for (int i = 0; i < known; ++i)
+        if (types[i] == t) return bits[i];
+    const uint8_t b = (dynamic_cast<IPointerDownHandler*>(c) ? kBit<IPointerDownHandler> : 0) |
+                      (dynamic_cast<IDragHandler*>(c) ? kBit<IDragHandler> : 0) |
+                      (dynamic_cast<IPointerUpHandler*>(c) ? kBit<IPointerUpHandler> : 0) |
+                      (dynamic_cast<IPointerClickHandler*>(c) ? kBit<IPointerClickHandler> : 0) |
+                      (dynamic_cast<ISelectHandler*>(c) ? kBit<ISelectHandler> : 0) |
+                      (dynamic_cast<IDeselectHandler*>(c) ? kBit<IDeselectHandler> : 0) |
+                      (dynamic_cast<IUpdateSelectedHandler*>(c) ? kBit<IUpdateSelectedHandler> : 0);
+    if (known < kTypes) {  // beyond that, types are simply worked out each time
+        types[known] = t;
+        bits[known] = b;
+        ++known;
+    }
+    return b;
 }
 
 template <class H>
 bool HasHandler(const GameObject& go) {
     for (const auto& c : go.components())
-        if (c->isActiveAndEnabled() && !c->destroyed() && dynamic_cast<H*>(c.get())) return true;
+        if ((HandlerBits(c.get()) & kBit<H>) && c->isActiveAndEnabled() && !c->destroyed()) return true;
     return false;
 }
 
@@ -34,8 +67,8 @@ void Execute(GameObject* go, F&& call) {
     const size_t n = go->components().size();
     for (size_t i = 0; i < n && i < go->components().size(); ++i) {
         Component* c = go->components()[i].get();
-        if (!c->isActiveAndEnabled() || c->destroyed()) continue;
-        if (H* h = dynamic_cast<H*>(c)) call(*h);
+        if (!(HandlerBits(c) & kBit<H>) || !c->isActiveAndEnabled() || c->destroyed()) continue;
+        call(*dynamic_cast<H*>(c));
     }
 }
 }  // namespace
@@ -63,14 +96,14 @@ Graphic* EventSystem::RaycastTop(Vector2 screenPoint) const { return Raycast(scr
 Graphic* EventSystem::Raycast(Vector2 screenPoint, uint64_t pass) const {
     Graphic* best = nullptr;
     const Canvas* bestCanvas = nullptr;
-    for (Graphic* g : ui_internal::Graphics()) {
-        if (!g->raycastTarget || !g->isActiveAndEnabled() || g->destroyed()) continue;
-        const RectTransform* r = g->rectTransform();
-        if (!r) continue;
+    // Cheap tests for every graphic; those that cost a walk up the tree only for the few under the point.
+    for (Graphic* g : ui_internal::Graphics()) {  // all active and enabled
+        const RectTransform* r = g->liveRect_;
+        if (!g->raycastTarget || !r) continue;
         const auto& layout = UiLayout::Of(*r, pass);
         const Canvas* c = layout.canvas;
-        if (!c || layout.gone || !c->isActiveAndEnabled() || !(layout.scale > 0)) continue;
-        if (!UiLayout::ScreenRect(*r, layout).Contains(screenPoint)) continue;
+        if (!c || !(layout.scale > 0) || !UiLayout::ScreenRect(*r, layout).Contains(screenPoint)) continue;
+        if (!c->isActiveAndEnabled() || g->destroyed() || ui_internal::BeingDestroyed(*g->gameObject())) continue;
         if (!best || ui_internal::DrawsAfter(*g, *c, *best, *bestCanvas)) {
             best = g;
             bestCanvas = c;

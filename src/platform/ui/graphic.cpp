@@ -81,8 +81,15 @@ Color Graphic::drawColor() const {
     return s ? color * s->currentTint() : color;
 }
 
-void Graphic::OnEnable() { ui_internal::Graphics().push_back(this); }
-void Graphic::OnDisable() { ui_internal::Erase(ui_internal::Graphics(), this); }
+void Graphic::OnEnable() {
+    RectTransform* r = rectTransform();
+    liveRect_ = r && r->isActiveAndEnabled() ? r : nullptr;
+    ui_internal::Graphics().push_back(this);
+}
+void Graphic::OnDisable() {
+    ui_internal::Erase(ui_internal::Graphics(), this);
+    liveRect_ = nullptr;
+}
 Graphic::~Graphic() { ui_internal::Erase(ui_internal::Graphics(), this); }
 
 // ---- Image --------------------------------------------------------------------------------------

@@ -38,7 +38,6 @@ const RectTransform::Layout& RectTransform::LayoutFor(uint64_t pass) const {
         l.pivotInCanvas = pl.pivotInCanvas + aMin + Mul(span, pivot_) + anchoredPosition_;
         l.scale = pl.scale;
         l.canvas = pl.canvas;
-        l.gone = pl.gone;
     } else {
         if (!ownCanvas_) ownCanvas_ = GetComponent<Canvas>();
         if (Canvas* c = ownCanvas_.get()) {
@@ -53,7 +52,6 @@ const RectTransform::Layout& RectTransform::LayoutFor(uint64_t pass) const {
             l.scale = 1;
         }
     }
-    l.gone = l.gone || gameObject()->destroyed();
     layout_ = l;
     return layout_;
 }
@@ -66,6 +64,17 @@ Rect RectTransform::rect() const {
 Rect RectTransform::screenRect() const { return UiLayout::ScreenRect(*this, LayoutFor(ui_internal::NextPass())); }
 
 Canvas* RectTransform::canvas() const { return LayoutFor(ui_internal::NextPass()).canvas; }
+
+// Components come and go on their own: tell the graphics beside this rect whether it is there.
+void RectTransform::OnEnable() {
+    for (const auto& c : gameObject()->components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled() && g->rectTransform() == this)
+            g->liveRect_ = this;
+}
+void RectTransform::OnDisable() {
+    for (const auto& c : gameObject()->components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->liveRect_ == this) g->liveRect_ = nullptr;
+}
 
 // ---- Canvas -------------------------------------------------------------------------------------
 
@@ -98,9 +107,9 @@ Canvas::~Canvas() { ui_internal::Erase(ui_internal::Canvases(), this); }
 
 bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
                                                               Vector2& localOut) {
-    if (rect.destroyed() || !Finite(screenPoint)) return false;
+    if (rect.destroyed() || ui_internal::BeingDestroyed(*rect.gameObject()) || !Finite(screenPoint)) return false;
     const RectTransform::Layout& l = rect.LayoutFor(ui_internal::NextPass());
-    if (l.gone || !l.canvas || !(l.scale > 0) || !std::isfinite(l.scale) || !Finite(l.pivotInCanvas)) return false;
+    if (!l.canvas || !(l.scale > 0) || !std::isfinite(l.scale) || !Finite(l.pivotInCanvas)) return false;
     localOut = screenPoint / l.scale - l.pivotInCanvas;
     return true;
 }

@@ -18,6 +18,13 @@ void Erase(std::vector<T*>& v, T* p) {
     v.erase(std::remove(v.begin(), v.end(), p), v.end());
 }
 
+// Whether the object or one of its ancestors is to be destroyed at the end of the frame.
+inline bool BeingDestroyed(const GameObject& go) {
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        if (t->gameObject()->destroyed()) return true;
+    return false;
+}
+
 // A fresh layout pass: memoised layouts of older passes are recomputed on their next use.
 uint64_t NextPass();
 
