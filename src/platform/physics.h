@@ -21,7 +21,8 @@
 //
 // Which pairs meet: dynamic bodies meet everything; kinematic bodies meet static colliders, static
 // triggers and dynamic bodies, but not other kinematic bodies; static colliders and static triggers
-// meet only moving things. Colliders of one body never meet each other.
+// meet only moving things. A fallOnFirstContact body counts as a static collider until it falls, so
+// a resting bar inside a fence's trigger does not enter it. Colliders of one body never meet.
 //
 // Callbacks: when a pair starts touching, every active and enabled component of the object that
 // carries each collider is called, and of the object that carries that collider's Rigidbody when it
@@ -78,9 +79,10 @@ public:
     bool useGravity = true;
     float drag = 0.0f;         // linear damping, 0..1 of the velocity lost per second
     float angularDrag = 0.05f;
-    // Until its first contact with a solid collider the body floats where it was placed, with no
-    // gravity and never falling asleep; that contact turns gravity on for good (whatever useGravity
-    // says) and it falls. A hurdle's bar rests this way without touching anything until it is hit.
+    // Until its first contact with a solid collider the body rests where it was placed, held like a
+    // static collider (it follows its Transform, moving bodies touch it, nothing pushes it); that
+    // contact makes it dynamic with gravity on for good, whatever useGravity says, and it falls. A
+    // hurdle's bar rests this way without touching anything until it is hit. Ignored when kinematic.
     bool fallOnFirstContact = false;
 
     // Dynamic bodies: the simulated velocity. Kinematic bodies: the velocity derived from how far
