@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "platform/clock.h"
 #include "platform/objects.h"
@@ -73,6 +74,7 @@ TEST_F(RideCamera, WithoutAnyActiveTargetNeverMoves) {
 struct TurnCase {
     float cameraYaw, targetYaw, rotationDamping, expectedYaw;
 };
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.cameraYaw << " to " << c.targetYaw << " damping " << c.rotationDamping; }
 struct RideCameraTurn : RideCamera, ::testing::WithParamInterface<TurnCase> {};
 
 TEST_P(RideCameraTurn, BlendsTheHeadingTheShortWayAndPlacesTheCameraBehindIt) {
@@ -126,6 +128,7 @@ struct Follow2Case {
     float targetYaw;
     Vector3 expectedPosition;
 };
+void PrintTo(const Follow2Case& c, std::ostream* os) { *os << "behind " << c.followBehind << " smooth " << c.smoothRotation << " yaw " << c.targetYaw; }
 struct LeadingFollower : ::testing::TestWithParam<Follow2Case> {};
 
 TEST_P(LeadingFollower, SitsAtItsOffsetInTheTargetsFrameFacingTheTarget) {
@@ -183,6 +186,7 @@ struct LockCase {
     bool x, y, z;
     Vector3 expected;
 };
+void PrintTo(const LockCase& c, std::ostream* os) { *os << "lock " << c.x << c.y << c.z; }
 struct LockAxisPins : ::testing::TestWithParam<LockCase> {};
 
 TEST_P(LockAxisPins, LockedCoordinatesGoToZeroOnTheNextFrame) {
