@@ -1,0 +1,109 @@
+#include "levelplay/game_manager.h"
+
+#include "levelplay/game_ui.h"
+#include "levelplay/hurdle.h"
+#include "levelplay/j_way_point.h"
+#include "levelplay/level_complete_ui.h"
+#include "levelplay/level_fail_ui.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/horse.h"
+#include "platform/store.h"
+#include "progression/home_camera.h"
+#include "progression/rider_selection.h"
+#include "progression/stored_keys.h"
+#include "shell/audio_manager.h"
+
+Level& GameManager::currentLevel() { return levelsData[static_cast<size_t>(LevelNo - 1)]; }
+
+int GameManager::ProgressNumber() { return LevelNo + 10 * ChapterNo - 10; }
+
+void GameManager::Start() {
+    AudioEngine::Get().SetPaused(false);
+
+    // Two environments serve three chapters: chapter 2 has its own, 1 and 3 share the other.
+    chapters[ChapterNo == 2 ? 0 : 1]->SetActive(false);
+
+    Level& level = currentLevel();
+    Hurdle* previous = nullptr;
+    for (size_t i = 0; i < level.hurdles.size(); ++i) {
+        GameObject* object = level.hurdles[i].get();
+        object->SetActive(true);
+        Hurdle* hurdle = object->GetComponent<Hurdle>();
+        hurdle->isFinal = i + 1 == level.hurdles.size();
+        if (previous) previous->nextHurdle = hurdle;
+        previous = hurdle;
+    }
+
+    // The path ends at this level's last waypoint, whatever the scene linked after it.
+    if (!level.waypoints.empty()) level.waypoints.back()->GetComponent<JWayPoint>()->next.reset();
+
+    GameObject* horse = horses[static_cast<size_t>(HomeCamera::horseIndex)].get();
+    horse->SetActive(true);
+    // The rider mounts when its object becomes active, so the mount has to be known first.
+    GameObject* riderObject = riders[static_cast<size_t>(RiderSelection::riderIndex)].get();
+    riderObject->GetComponent<Rider>()->mount = horse->GetComponentInChildren<Mount>(true);
+    riderObject->SetActive(true);
+
+    rider = horse;
+    instance = this;
+
+    Screen::SetSleepTimeout(Screen::NeverSleep);
+
+    remainingTime = level.time;
+    hurdlesCrossed = 0;
+    GameUI::instance->UpdateInfo(collectedCash, penalties, 0, remainingTime);
+
+    if (AudioManager* audio = AudioManager::Instance(); audio && audio->bgmSource) audio->bgmSource->Stop();
+}
+
+void GameManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void GameManager::ShowTallies() {
+    GameUI::instance->UpdateInfo(collectedCash, penalties, hurdlesCrossed, remainingTime);
+}
+
+void GameManager::StartTimer() { InvokeRepeating(&GameManager::SecondDown, 1.0f, 1.0f); }
+
+void GameManager::SecondDown() {
+    --remainingTime;
+    ShowTallies();
+    if (remainingTime < 1 || penalties > currentLevel().allowedPenalties) {
+        // The waypoint runner then finds its path gone and reports the end of it, which the ended
+        // ride ignores.
+        if (waypoints) Object::Destroy(waypoints.get());
+        SetLevelFalied();
+    }
+}
+
+void GameManager::SetLevelFalied() {
+    if (isGameOver) return;
+    isGameOver = true;
+    ShowTallies();
+    CancelInvoke(&GameManager::SecondDown);
+    GameUI::instance->levelFailUI->Show();
+}
+
+void GameManager::SetLevelComplete() {
+    if (isGameOver) return;
+    ShowTallies();
+    if (penalties > currentLevel().allowedPenalties) {
+        SetLevelFalied();
+        return;
+    }
+    isGameOver = true;
+    CancelInvoke(&GameManager::SecondDown);
+
+    const int stored = Store::GetInt(StoredKeys::kLevelsPlayed, StoredKeys::kLevelsPlayedDefault);
+    const int progress = ProgressNumber();
+    if (stored < progress) {
+        // The tenth level of chapters 1 and 2 opens the next chapter; chapter 3 is the last.
+        if (ChapterNo <= 2 && LevelNo == 10) chapterUnlockedUI->SetActive(true);
+        Store::SetInt(StoredKeys::kLevelsPlayed, progress);
+        Store::Save();
+    }
+
+    GameUI::instance->levelCompleteUI->Show();
+}
