@@ -80,6 +80,10 @@ void NormalMatrix(const Matrix4x4& model, float out[9]) {
         for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv.at(c, r);
 }
 
+// World units across a sprite at scale 1: the size its picture would have. The jump guide's
+// marker is made to be read from the saddle and the camera behind it.
+float SpriteSize(const std::string& name) { return name == "jump_indicator" ? 2.5f : 1.0f; }
+
 struct DrawItem {
     const MeshRenderer* mesh;
     Matrix4x4 model;
@@ -412,28 +416,36 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
         DrawItemLit(it);
     }
 
-    // World sprites: a disc in the sprite's own x-y plane, outlined so it reads on any ground.
+    // World sprites: a disc in the sprite's own x-y plane, outlined so it reads on any ground. They
+    // are guides for the player, so where the horse or a fence stands in front of one it still
+    // shows through, fainter.
     UiDraw::CollectSprites(sprites);
     glPolygonOffset(-3.0f, -6.0f);
-    for (const SpriteRenderer* s : sprites) {
-        if (!s->gameObject()->activeInHierarchy() || s->color.a <= 0) continue;
-        const Matrix4x4 world = s->transform().localToWorldMatrix();
-        Matrix4x4 toXY = Matrix4x4::Identity();  // disc (x, 0, z) -> sprite plane (x, z, 0)
-        toXY.at(1, 1) = 0;
-        toXY.at(2, 1) = -1;
-        toXY.at(1, 2) = 1;
-        toXY.at(2, 2) = 0;
-        MeshRenderer rim;
-        rim.shape = PrimitiveShape::Disc;
-        rim.unlit = true;
-        rim.color = Color{s->color.r * 0.35f, s->color.g * 0.35f, s->color.b * 0.35f, 0.75f * s->color.a};
-        DrawItemLit({&rim, world * toXY, 0});
-        MeshRenderer face;
-        face.shape = PrimitiveShape::Disc;
-        face.unlit = true;
-        face.color = Color{s->color.r, s->color.g, s->color.b, 0.92f * s->color.a};
-        DrawItemLit({&face, world * toXY * Matrix4x4::Scale({0.8f, 1, 0.8f}), 0});
+    for (int pass = 0; pass < 2; ++pass) {
+        glDepthFunc(pass == 0 ? GL_GREATER : GL_LEQUAL);
+        const float fade = pass == 0 ? 0.5f : 1.0f;
+        for (const SpriteRenderer* s : sprites) {
+            if (!s->gameObject()->activeInHierarchy() || s->color.a <= 0) continue;
+            const float size = SpriteSize(s->sprite);
+            const Matrix4x4 world = s->transform().localToWorldMatrix() * Matrix4x4::Scale({size, size, size});
+            Matrix4x4 toXY = Matrix4x4::Identity();  // disc (x, 0, z) -> sprite plane (x, z, 0)
+            toXY.at(1, 1) = 0;
+            toXY.at(2, 1) = -1;
+            toXY.at(1, 2) = 1;
+            toXY.at(2, 2) = 0;
+            MeshRenderer rim;
+            rim.shape = PrimitiveShape::Disc;
+            rim.unlit = true;
+            rim.color = Color{s->color.r * 0.35f, s->color.g * 0.35f, s->color.b * 0.35f, 0.75f * s->color.a * fade};
+            DrawItemLit({&rim, world * toXY, 0});
+            MeshRenderer face;
+            face.shape = PrimitiveShape::Disc;
+            face.unlit = true;
+            face.color = Color{s->color.r, s->color.g, s->color.b, (pass == 0 ? 0.6f : 0.95f) * s->color.a};
+            DrawItemLit({&face, world * toXY * Matrix4x4::Scale({0.8f, 1, 0.8f}), 0});
+        }
     }
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

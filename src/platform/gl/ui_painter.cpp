@@ -21,9 +21,10 @@ namespace {
 // for, scaled down a little, which keeps glyphs crisp from a phone up to a large monitor.
 constexpr float kBakedSizes[] = {11, 14, 17, 21, 26, 32, 40, 50, 62, 78, 96};
 
-const char* const kSprites[] = {"horse", "circle", "knob", "arrow_left", "arrow_right", "pause", "play",
-                                "coin", "star", "check", "lock", "home", "restart", "next", "gear",
-                                "trophy", nullptr};
+const char* const kSprites[] = {"horse", "horse_icon", "circle", "knob", "slider_knob", "slider_background",
+                                "steer_button", "home_background", "loading_background", "arrow_left",
+                                "arrow_right", "pause", "play", "coin", "star", "check", "lock", "home",
+                                "restart", "next", "gear", "trophy", nullptr};
 
 const char* const kFontFolders[] = {"/usr/share/fonts/truetype/dejavu", "/usr/local/share/fonts/truetype/dejavu"};
 
@@ -32,6 +33,7 @@ ImU32 ToU32(Color c) {
     return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
 }
 Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Lerp(Color a, Color b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a}; }
 float Luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 struct Box {
@@ -289,10 +291,47 @@ void UiPainter::Impl::PaintSprite(ImDrawList& dl, const std::string& name, Box b
     const float r = s * 0.5f;
     auto P = [&](float x, float y) { return ImVec2{m.x + x * r, m.y + y * r}; };  // -1..1, y down
 
-    if (name == "circle" || name == "knob" || name == "coin") {
+    if (name == "home_background" || name == "loading_background") {
+        // Sky over a meadow with a rail fence: the colour given is the meadow's.
+        const float horizon = box.min.y + box.h() * (name == "home_background" ? 0.58f : 0.62f);
+        const Color skyTop{0.36f, 0.58f, 0.86f, c.a}, skyLow{0.78f, 0.87f, 0.95f, c.a};
+        const Color dusk = name == "loading_background" ? Color{0.55f, 0.62f, 0.75f, c.a} : skyLow;
+        dl.AddRectFilledMultiColor(box.min, {box.max.x, horizon}, ToU32(skyTop), ToU32(skyTop), ToU32(dusk), ToU32(dusk));
+        // Far hills, then the meadow.
+        const Color far = Lerp(c, skyLow, 0.45f);
+        for (int i = 0; i < 6; ++i) {
+            const float cx = box.min.x + box.w() * (static_cast<float>(i) / 5.0f);
+            const float hr = box.w() * (0.16f + 0.05f * static_cast<float>(i % 3));
+            dl.AddCircleFilled({cx, horizon + hr * 0.82f}, hr, ToU32(far), 48);
+        }
+        dl.AddRectFilledMultiColor({box.min.x, horizon}, box.max, ToU32(Shade(c, 1.1f)), ToU32(Shade(c, 1.1f)),
+                                   ToU32(Shade(c, 0.7f)), ToU32(Shade(c, 0.7f)));
+        const float railY = horizon + box.h() * 0.09f;
+        const ImU32 rail = ToU32({0.95f, 0.95f, 0.92f, 0.85f * c.a});
+        const float t = std::max(2.0f, box.h() * 0.006f);
+        dl.AddLine({box.min.x, railY}, {box.max.x, railY}, rail, t);
+        dl.AddLine({box.min.x, railY + box.h() * 0.035f}, {box.max.x, railY + box.h() * 0.035f}, rail, t);
+        for (float x = box.min.x + box.w() * 0.03f; x < box.max.x; x += box.w() * 0.08f)
+            dl.AddLine({x, railY - box.h() * 0.02f}, {x, railY + box.h() * 0.06f}, rail, t * 1.4f);
+    } else if (name == "slider_background") {
+        // A rounded track with a centre mark and arrows at its ends.
+        dl.AddRectFilled(box.min, box.max, col, box.h() * 0.5f);
+        const ImU32 mark = ToU32({1, 1, 1, std::min(1.0f, c.a * 2.0f)});
+        dl.AddLine({m.x, box.min.y + box.h() * 0.25f}, {m.x, box.max.y - box.h() * 0.25f}, mark, std::max(2.0f, box.h() * 0.04f));
+        const float a = box.h() * 0.18f;
+        dl.AddTriangleFilled({box.min.x + box.h() * 0.25f, m.y}, {box.min.x + box.h() * 0.25f + a, m.y - a},
+                             {box.min.x + box.h() * 0.25f + a, m.y + a}, mark);
+        dl.AddTriangleFilled({box.max.x - box.h() * 0.25f, m.y}, {box.max.x - box.h() * 0.25f - a, m.y + a},
+                             {box.max.x - box.h() * 0.25f - a, m.y - a}, mark);
+    } else if (name == "steer_button") {
+        dl.AddCircleFilled({m.x, m.y + 2 * scale}, r, ToU32({0, 0, 0, 0.25f * c.a}));
+        dl.AddCircleFilled(m, r, col);
+        dl.AddCircle(m, r * 0.94f, ToU32({1, 1, 1, std::min(1.0f, c.a * 1.6f)}), 0, std::max(2.0f, r * 0.05f));
+    } else if (name == "circle" || name == "knob" || name == "slider_knob" || name == "coin") {
+        dl.AddCircleFilled({m.x, m.y + 2 * scale}, r, ToU32({0, 0, 0, 0.3f * c.a}));
         dl.AddCircleFilled(m, r, ToU32(Shade(c, 0.7f)));
         dl.AddCircleFilled(m, r * 0.86f, col);
-        if (name == "knob") dl.AddCircleFilled(P(-0.2f, -0.25f), r * 0.3f, ToU32({1, 1, 1, 0.25f * c.a}));
+        if (name != "coin") dl.AddCircleFilled(P(-0.2f, -0.25f), r * 0.3f, ToU32({1, 1, 1, 0.25f * c.a}));
         if (name == "coin") dl.AddCircle(m, r * 0.6f, ToU32(Shade(c, 0.65f)), 0, std::max(1.0f, r * 0.1f));
     } else if (name == "arrow_left" || name == "arrow_right") {
         const float d = name == "arrow_left" ? -1.0f : 1.0f;
@@ -327,7 +366,7 @@ void UiPainter::Impl::PaintSprite(ImDrawList& dl, const std::string& name, Box b
         dl.PathArcTo(m, r * 0.62f, -2.4f, 2.6f, 20);
         dl.PathStroke(col, 0, r * 0.2f);
         dl.AddTriangleFilled(P(-0.95f, -0.55f), P(-0.2f, -0.6f), P(-0.55f, 0.05f), col);
-    } else if (name == "horse") {
+    } else if (name == "horse" || name == "horse_icon") {
         // A galloping horse in profile, made of a few filled shapes.
         dl.AddRectFilled(P(-0.55f, -0.2f), P(0.45f, 0.22f), col, r * 0.2f);  // body
         const ImVec2 neck[] = {P(0.25f, -0.15f), P(0.55f, -0.7f), P(0.78f, -0.58f), P(0.5f, 0.05f)};
