@@ -1,14 +1,93 @@
-// Clear Round: boots the engine and runs the game.
+// Clear Round: plays in a window where there is a display, and otherwise rides headless with the
+// autopilot and prints a ride report.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/game_setup.h"
 #include "app/options.h"
-#include "platform/device.h"
-#include "platform/input.h"
+#include "app/ride_report.h"
 #include "platform/log.h"
-#include "platform/runtime.h"
-#include "platform/scenes.h"
+#include "platform/store.h"
+#include "progression/stored_keys.h"
+
+namespace {
+enum ExitCode { kRideEnded = 0, kBadArguments = 2, kBadData = 3, kRideDidNotEnd = 4 };
+
+// Where main() hands over to the windowed game: wire RunWindowed(options) from app/windowed.h in
+// here once the windowed front end is part of the build. Nothing means "no windowed game".
+std::optional<int> HandOverToWindow(const Options& options) {
+    (void)options;
+    return std::nullopt;
+}
+
+bool HasDisplay() {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* s = std::getenv(v); s && *s) return true;
+    return false;
+}
+
+// A headless ride runs many frames a second, and the jump guide logs its gear on each of them: only
+// error lines reach the terminal, where they would otherwise bury the report.
+class ErrorsToStderr : public LogSink {
+public:
+    void Write(LogLevel level, std::string_view text) override {
+        if (level == LogLevel::Error) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    }
+};
+
+int RideHeadless(const Options& options) {
+    ErrorsToStderr errors;
+    Log::SetEchoToStderr(false);
+    Log::AddSink(&errors);
+    struct Unhook {
+        LogSink* sink;
+        ~Unhook() { Log::RemoveSink(sink); }
+    } unhook{&errors};
+    std::string error;
+    GameSetup::Settings settings;
+    settings.dataDir = options.dataDir;
+    auto game = GameSetup::Create(settings, error);
+    if (!game) {
+        std::fprintf(stderr, "clearround: %s\n", error.c_str());
+        return kBadData;
+    }
+    std::printf("Data folder: %s\n", game->dataFolder().string().c_str());
+    if (options.screenshot) std::printf("A headless ride draws nothing: --screenshot needs the windowed game.\n");
+
+    RideOptions ride;
+    if (options.frames) ride.maxFrames = *options.frames;
+    std::vector<RideResult> rides;
+    if (options.all) {
+        rides = RideReport::RideAll(*game, ride, error);
+        if (rides.empty() && error.empty()) std::printf("Every level with a course is won already; nothing to ride.\n");
+    } else {
+        const int won = Store::GetInt(StoredKeys::kLevelsPlayed, StoredKeys::kLevelsPlayedDefault);
+        // Without a choice, the next level to play.
+        const int next = won >= 30 ? 30 : won + 1;
+        const int chapter = options.chapter.value_or(options.level ? 1 : (next - 1) / 10 + 1);
+        const int level = options.level.value_or(options.chapter ? 1 : (next - 1) % 10 + 1);
+        if (auto r = RideReport::Ride(*game, chapter, level, ride, error)) rides.push_back(*r);
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "clearround: %s\n", error.c_str());
+        return kBadData;
+    }
+    bool allEnded = true;
+    for (const RideResult& r : rides) {
+        std::fputs(RideReport::Format(r).c_str(), stdout);
+        allEnded = allEnded && r.ended;
+    }
+    if (!allEnded) {
+        std::fprintf(stderr, "clearround: the ride was stopped before it ended\n");
+        return kRideDidNotEnd;
+    }
+    return kRideEnded;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -16,21 +95,20 @@ int main(int argc, char** argv) {
     const auto options = ParseOptions(args, error);
     if (!options) {
         std::fprintf(stderr, "clearround: %s\n%s", error.c_str(), UsageText());
-        return 2;
+        return kBadArguments;
     }
     if (options->help) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
-
-    Runtime runtime;
-    InputSystem input;
-    runtime.AddService(&input);
-    SceneManager::RegisterScene("Empty", [](Scene&) {});
-    SceneManager::LoadSceneNow("Empty");
-    const int frames = options->frames.value_or(10);
-    for (int i = 0; i < frames && !runtime.quitRequested(); ++i) runtime.Frame(1.0 / 60);
-    std::printf("%s %s: the engine booted headless and ran %d frames of an empty scene.\n",
-                Application::productName().c_str(), Application::version().c_str(), frames);
-    return 0;
+    if (!options->headless) {
+        if (HasDisplay()) {
+            if (auto code = HandOverToWindow(*options)) return *code;
+            std::printf("This build has no windowed game yet; riding headless instead.\n");
+        } else {
+            std::printf("No display found ($DISPLAY and $WAYLAND_DISPLAY are unset): riding headless with the "
+                        "autopilot.\nTo play in a window, run clearround from a desktop session.\n");
+        }
+    }
+    return RideHeadless(*options);
 }

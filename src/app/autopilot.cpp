@@ -1,0 +1,213 @@
+#include "app/autopilot.h"
+
+#include <cmath>
+
+#include "levelplay/game_manager.h"
+#include "levelplay/navigation_guide.h"
+#include "platform/horse.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/scenes.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+#include "progression/stored_keys.h"
+#include "riding/steering_joystick.h"
+
+namespace {
+// Frames between two taps on the riding controls: a tap is a press and a release, and each must be
+// seen on its own frame by the event system.
+constexpr int kTapGap = 3;
+// How the wanted heading bends towards the approach line: at most kFieldAngle degrees off it, half
+// of that kFieldGain⁻¹ units from it.
+constexpr float kFieldAngle = 90.0f;
+constexpr float kFieldGain = 0.2f;
+// Steering per degree of heading error; full steering from 15 degrees on.
+constexpr float kSteerGain = 1.0f / 15.0f;
+// The last stretch before a take-off, ridden in one gear.
+constexpr float kCommit = 10.0f;
+// Coming back round to a hurdle approached from the wrong side: aim this far out on its line.
+constexpr float kSwingOut = 14.0f;
+
+template <class T>
+T* Find(const char* name) {
+    Scene* scene = SceneManager::activeScene();
+    GameObject* go = scene ? scene->Find(name) : nullptr;
+    return go ? go->GetComponent<T>() : nullptr;
+}
+
+bool Visible(const Component* c) { return c && c->gameObject()->activeInHierarchy() && c->isActiveAndEnabled(); }
+}  // namespace
+
+float Autopilot::ApproachDistance(int gear) {
+    switch (gear) {
+        case 1: return 2.7f;
+        case 2: return 3.0f;
+        case 3: return 4.5f;
+        case 4: return 5.5f;
+        default: return 3.5f;
+    }
+}
+
+void Autopilot::Start() {
+    input = InputSystem::current();
+    if (Store::HasKey(StoredKeys::kUseAccelerometer))
+        steering = Steering::Tilt;
+    else if (Store::HasKey(StoredKeys::kUseButtons))
+        steering = Steering::Buttons;
+    else
+        steering = Steering::Slider;
+    wantedGear = cruiseGear;
+    startButton = Find<Button>("StartButton");
+    gearUp = Find<Button>("GearUpButton");
+    gearDown = Find<Button>("GearDownButton");
+    jumpButton = Find<Button>("JumpButton");
+    slider = Find<SteeringJoystick>("SteeringSlider");
+    leftButton = Find<EventTrigger>("LeftButton");
+    rightButton = Find<EventTrigger>("RightButton");
+}
+
+bool Autopilot::FindScene() {
+    if (!horse && GameManager::instance && GameManager::instance->rider) {
+        horse = GameManager::instance->rider;
+        locomotion = horse->GetComponent<Locomotion>();
+    }
+    return input && horse && locomotion;
+}
+
+void Autopilot::Tap(const Component* widget) {
+    UiInput::TapOn(*input, *widget);
+    tapCooldown = kTapGap;
+}
+
+float Autopilot::TurnTo(Vector3 direction) const {
+    const Vector3 f = horse->transform().forward();
+    const float heading = std::atan2(f.x, f.z) * Mathf::Rad2Deg;
+    const float wanted = std::atan2(direction.x, direction.z) * Mathf::Rad2Deg;
+    return Mathf::DeltaAngle(heading, wanted);
+}
+
+Vector3 Autopilot::WantedDirection(const Transform& hurdle, float approach) {
+    const Vector3 h = hurdle.position();
+    Vector3 back = hurdle.right();  // from the hurdle towards the side it is ridden from
+    back.y = 0;
+    back = back.normalized();
+    const Vector3 side = Vector3::Cross(Vector3::up(), back);  // across the lane
+    const Vector3 p = horse->transform().position();
+    const float along = Vector3::Dot(p - h, back);
+    const float across = Vector3::Dot(p - h, side);
+
+    // A jump that landed beside the hurdle did not count: it has to be ridden again.
+    if (jumpedHurdle.get() == hurdle.gameObject() && !locomotion->isAirborne() && along < -1.0f) jumpedHurdle.reset();
+    // Past the hurdle's plane without having jumped it: ride out on its line and come round again.
+    if (jumpedHurdle.get() != hurdle.gameObject()) {
+        if (along < approach * 0.5f) swinging = true;
+        if (along > approach + kSwingOut * 0.6f) swinging = false;
+    } else {
+        swinging = false;
+    }
+    if (swinging) {
+        Vector3 to = h + back * kSwingOut + side * (across < 0 ? -4.0f : 4.0f) - p;
+        to.y = 0;
+        return to;
+    }
+    // Onto the approach line the way a rider rides a turn: straight at the line from afar, then
+    // curving onto it, so the horse meets it pointing along it.
+    const float offLine = kFieldAngle * (2.0f / Mathf::PI) * Mathf::Atan(kFieldGain * across);
+    const float r = offLine * Mathf::Deg2Rad;
+    return -back * Mathf::Cos(r) - side * Mathf::Sin(r);
+}
+
+void Autopilot::Update() {
+    if (!FindScene()) return;
+    if (tapCooldown > 0) --tapCooldown;
+
+    // The start button first; nothing else is shown before it.
+    if (Visible(startButton.get())) {
+        if (tapCooldown == 0) Tap(startButton.get());
+        return;
+    }
+    if (GameManager::instance && GameManager::instance->isGameOver) {
+        Steer(0);
+        return;
+    }
+
+    NavigationGuide* guide = NavigationGuide::Instance;
+    GameObject* target = guide ? guide->currentHurdle.get() : nullptr;
+    if (!target) {
+        Steer(0);
+        return;
+    }
+    const int gear = locomotion->currentSpeedIndex();
+    const Transform& hurdle = target->transform();
+    const float approach = ApproachDistance(gear);
+    const Vector3 p = horse->transform().position();
+    const Vector3 back = hurdle.right();
+    const float along = Vector3::Dot(p - hurdle.position(), back);
+    const float across = Vector3::Dot(p - hurdle.position(), hurdle.forward());
+
+    const float turn = TurnTo(WantedDirection(hurdle, approach));
+    Steer(locomotion->isAirborne() ? 0.0f : Mathf::Clamp(turn * kSteerGain, -1.0f, 1.0f));
+
+    // Like a rider: collect the horse for a turn and ride on once it points the right way, but
+    // never change the stride on the last strides before a jump.
+    const bool committed = along > 0 && along < approach + kCommit && std::fabs(across) < 2.0f;
+    if (!committed) {
+        if (std::fabs(turn) > 35.0f) wantedGear = turnGear;
+        else if (std::fabs(turn) < 12.0f) wantedGear = cruiseGear;
+    }
+    if (tapCooldown == 0 && !locomotion->isAirborne() && !committed) {
+        if (gear < wantedGear && Visible(gearUp.get())) Tap(gearUp.get());
+        else if (gear > wantedGear && Visible(gearDown.get())) Tap(gearDown.get());
+    }
+
+    // Take off at the approach point; the tap lands in the next frame's input step, so go one
+    // frame's travel early.
+    const float early = locomotion->speed() * Time::deltaTime();
+    const bool inLane = std::fabs(across) < 1.0f;
+    if (jump && target != jumpedHurdle.get() && inLane && along > 0 && along <= approach + early && tapCooldown == 0 &&
+        !locomotion->isAirborne() && Visible(jumpButton.get())) {
+        Tap(jumpButton.get());
+        jumpedHurdle = target;
+    }
+}
+
+void Autopilot::Steer(float value) {
+    switch (steering) {
+        case Steering::Slider: SteerWithSlider(value); break;
+        case Steering::Buttons: SteerWithButtons(value); break;
+        case Steering::Tilt: {
+            Vector3 g = input->acceleration();
+            g.x = value;
+            input->SetAcceleration(g);
+            break;
+        }
+    }
+}
+
+void Autopilot::SteerWithSlider(float value) {
+    if (!Visible(slider.get())) return;
+    auto* rect = slider->GetComponent<RectTransform>();
+    if (!rect) return;
+    // Full steering lies a third of the width from the pivot.
+    const Rect screen = rect->screenRect();
+    const Vector2 centre = UiTest::ScreenCenterOf(*rect);
+    const Vector2 at{centre.x + value * screen.width / SteeringJoystick::mult, centre.y};
+    if (!sliderHeld) {
+        UiInput::Press(*input, at, 1);
+        sliderHeld = true;
+        sliderSent = value;
+    } else if (std::fabs(value - sliderSent) > 0.02f) {
+        UiInput::DragTo(*input, at, 1);
+        sliderSent = value;
+    }
+}
+
+void Autopilot::SteerWithButtons(float value) {
+    const int want = value > 0.3f ? 1 : (value < -0.3f ? -1 : 0);
+    if (want == buttonHeld) return;
+    const EventTrigger* held = buttonHeld < 0 ? leftButton.get() : rightButton.get();
+    if (buttonHeld != 0 && held) UiInput::Release(*input, UiTest::ScreenCenterOf(*held), 2);
+    const EventTrigger* press = want < 0 ? leftButton.get() : rightButton.get();
+    if (want != 0 && press && Visible(press)) UiInput::Press(*input, UiTest::ScreenCenterOf(*press), 2);
+    buttonHeld = want;
+}

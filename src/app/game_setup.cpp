@@ -1,0 +1,175 @@
+#include "app/game_setup.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "levelplay/game_manager.h"
+#include "levelplay/game_ui.h"
+#include "levelplay/navigation_guide.h"
+#include "online/gpgs_manager.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "progression/home_camera.h"
+#include "progression/rider_selection.h"
+#include "shell/audio_manager.h"
+#include "shell/game_config.h"
+#include "shell/scene_loader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Wraps the real client so the ride report can tell what the leaderboard answered (the game's own
+// callback ignores it), and polls it only while an answer is due.
+class RecordingClient : public GameServicesClient {
+public:
+    RecordingClient(std::unique_ptr<GameServicesClient> inner, std::shared_ptr<ReportOutcome> out)
+        : inner_(std::move(inner)), out_(std::move(out)) {}
+
+    bool IsAuthenticated() const override { return inner_->IsAuthenticated(); }
+    void Authenticate(AuthenticateCallback done) override {
+        ++*waiting_;
+        inner_->Authenticate([w = waiting_, done = std::move(done)](bool ok, ResponseStatus status) {
+            --*w;
+            done(ok, status);
+        });
+    }
+    void LoadScores(std::string id, LeaderboardStart start, int rows, LeaderboardCollection collection,
+                    LeaderboardTimeSpan span, ScoresCallback done) override {
+        ++*waiting_;
+        inner_->LoadScores(std::move(id), start, rows, collection, span,
+                           [w = waiting_, done = std::move(done)](LeaderboardScoreData data) {
+                               --*w;
+                               done(std::move(data));
+                           });
+    }
+    void LoadUsers(std::vector<std::string> ids, UsersCallback done) override {
+        ++*waiting_;
+        inner_->LoadUsers(std::move(ids), [w = waiting_, done = std::move(done)](std::vector<UserProfile> users) {
+            --*w;
+            done(std::move(users));
+        });
+    }
+    std::string GetUserDisplayName() const override { return inner_->GetUserDisplayName(); }
+    void ReportScore(int64_t score, std::string id, ReportCallback done) override {
+        ++out_->reports;
+        ++*waiting_;
+        inner_->ReportScore(score, std::move(id), [out = out_, w = waiting_, score, done = std::move(done)](bool ok) {
+            --*w;
+            ++out->answers;
+            out->lastSuccess = ok;
+            out->lastScore = score;
+            done(ok);
+        });
+    }
+    // Answers come only for questions asked: with none outstanding there is nothing to deliver, and
+    // a ride's frames need not pay for asking.
+    void Poll() override {
+        if (*waiting_ > 0) inner_->Poll();
+    }
+
+private:
+    std::unique_ptr<GameServicesClient> inner_;
+    std::shared_ptr<ReportOutcome> out_;
+    std::shared_ptr<int> waiting_ = std::make_shared<int>(0);
+};
+
+fs::path ExecutableFolder() {
+    std::array<char, 4096> buf{};
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    return fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path();
+}
+
+// Class-wide selection values and single instances start afresh with every setup, as they do
+// with every launch of the app.
+void ResetSelection() {
+    GameManager::ResetStatics();
+    GameUI::ResetStatics();
+    NavigationGuide::ResetStatics();
+    HomeCamera::ResetStatics();
+    RiderSelection::ResetStatics();
+    AudioManager::ResetStatics();
+    SceneLoader::ResetStatics();
+}
+}  // namespace
+
+// Once a frame, after everything else: moves the silent sound on by the frame's real time and
+// delivers the leaderboard's answers.
+class GameSetup::Housekeeping : public FrameService {
+public:
+    explicit Housekeeping(GameServicesClient* services) : services_(services) {}
+    void OnEndOfFrame() override {
+        AudioEngine::Get().Advance(Time::unscaledDeltaTime());
+        if (services_) services_->Poll();
+    }
+
+private:
+    GameServicesClient* services_;
+};
+
+fs::path GameSetup::FindGameDataFolder() {
+    std::vector<fs::path> candidates;
+    if (const char* env = std::getenv("CLEARROUND_GAME_DATA"); env && *env) candidates.emplace_back(env);
+    const fs::path exe = ExecutableFolder();
+    if (!exe.empty()) {
+        candidates.push_back(exe / "data");
+        candidates.push_back(exe.parent_path() / "data");
+        candidates.push_back(exe.parent_path().parent_path() / "data");
+    }
+    candidates.push_back(fs::path(CR_SOURCE_DIR) / "data");
+    std::error_code ec;
+    for (const fs::path& c : candidates)
+        if (fs::is_regular_file(c / CourseData::kFileName, ec)) return c;
+    return {};
+}
+
+std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::string& error) {
+    std::unique_ptr<GameSetup> g(new GameSetup());
+    ResetSelection();
+
+    const fs::path gameData = settings.gameDataDir ? fs::path(*settings.gameDataDir) : FindGameDataFolder();
+    if (gameData.empty()) {
+        error = "cannot find the game's data folder (with courses.json); set CLEARROUND_GAME_DATA";
+        return nullptr;
+    }
+    auto data = LoadGameData(gameData, error);
+    if (!data) return nullptr;
+    g->data_ = std::move(*data);
+    // The configuration has built-in defaults that keep the game going; a bad file is still worth a line.
+    std::string configError;
+    if (!GameConfig::Load(gameData / GameConfig::kFileName, configError)) Log::Error("ERROR: " + configError);
+    GameConfig::ApplyIdentity();
+
+    g->dataFolder_ = ResolveDataFolder(settings.dataDir);
+    g->store_ = SettingsStore::Open(g->dataFolder_);
+    Store::Install(g->store_.get());
+    g->services_ = std::make_unique<RecordingClient>(MakeLocalLeaderboard(g->dataFolder_, DefaultLocalPlayerName()),
+                                                     g->reports_);
+    GameServices::Install(g->services_.get());
+
+    Screen::SetSize(settings.screenWidth, settings.screenHeight);
+    g->input.SetScreenSize(settings.screenWidth, settings.screenHeight);
+    g->housekeeping_ = std::make_unique<Housekeeping>(g->services_.get());
+    g->runtime.AddService(&g->input);
+    g->runtime.AddService(&g->events);
+    g->runtime.AddService(&g->physics);
+    g->runtime.AddService(g->housekeeping_.get());
+    Time::SetTimeScale(1.0f);
+    AudioEngine::Get().SetPaused(false);
+
+    RegisterGameScenes(g->data_);
+    GPGSManager::SignIn();
+    return g;
+}
+
+GameSetup::~GameSetup() {
+    // The scenes go first, while the store, the services and the physics world still live.
+    runtime.RemoveService(housekeeping_.get());
+    GameServices::Install(nullptr);
+    Store::Install(nullptr);
+    ResetSelection();
+}

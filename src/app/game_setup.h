@@ -1,0 +1,68 @@
+#pragma once
+// Everything the game needs to run, built in one place: the runtime with its frame services
+// (input, UI events, physics, the sound's clock, the game services), the settings store in the
+// player's data folder, the local leaderboard, the shipped configuration and the scenes.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/gameservices.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/runtime.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+#include "scenes/game_scenes.h"
+
+// What the last score report answered, as the leaderboard client told it. The game itself ignores
+// the answer; the ride report shows it.
+struct ReportOutcome {
+    int reports = 0;          // reports asked for
+    int answers = 0;          // reports answered
+    bool lastSuccess = false;
+    long long lastScore = 0;
+};
+
+class GameSetup {
+public:
+    struct Settings {
+        std::optional<std::string> dataDir;      // --data-dir; else the environment, see ResolveDataFolder
+        std::optional<std::string> gameDataDir;  // where courses.json and friends are; found when empty
+        int screenWidth = 1280;
+        int screenHeight = 720;
+    };
+
+    // On a fault (bad data file, no shipped data folder) returns null with a message in `error`.
+    static std::unique_ptr<GameSetup> Create(const Settings& settings, std::string& error);
+    ~GameSetup();
+    GameSetup(const GameSetup&) = delete;
+    GameSetup& operator=(const GameSetup&) = delete;
+
+    // The shipped data folder: $CLEARROUND_GAME_DATA, else a "data" folder beside the executable or
+    // up to two levels above it, else the source tree's. Empty when none holds the courses.
+    static std::filesystem::path FindGameDataFolder();
+
+    Runtime runtime;
+    InputSystem input;
+    EventSystem events{&input};
+    PhysicsWorld physics;
+
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    const GameData& data() const { return data_; }
+    const ReportOutcome& reports() const { return *reports_; }
+    GameServicesClient* leaderboard() const { return services_.get(); }
+    // One frame of exactly `dt` seconds.
+    void Frame(double dt) { runtime.Frame(dt); }
+
+private:
+    GameSetup() = default;
+    class Housekeeping;
+
+    std::filesystem::path dataFolder_;
+    GameData data_;
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<GameServicesClient> services_;
+    std::shared_ptr<ReportOutcome> reports_ = std::make_shared<ReportOutcome>();
+    std::unique_ptr<Housekeeping> housekeeping_;
+};

@@ -1,0 +1,143 @@
+#include "app/ride_report.h"
+
+#include <cstdio>
+
+#include "app/autopilot.h"
+#include "levelplay/game_manager.h"
+#include "levelplay/game_ui.h"
+#include "levelplay/level_complete_ui.h"
+#include "levelplay/level_fail_ui.h"
+#include "online/gpgs_manager.h"
+#include "platform/scenes.h"
+#include "platform/store.h"
+#include "progression/cash_bank.h"
+#include "progression/stored_keys.h"
+#include "shell/scene_loader.h"
+
+namespace {
+constexpr int kChapters = 3;
+constexpr int kLevelsPerChapter = 10;
+// Long enough for any scene load to switch over.
+constexpr int kLoadFrames = 30;
+// After the result panel: frames for the leaderboard to answer the post.
+constexpr int kAnswerFrames = 10;
+
+std::string MinutesSeconds(int seconds) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d:%02d", seconds / 60, seconds % 60);
+    return buf;
+}
+
+bool RunUntil(GameSetup& game, long long maxFrames, long long& frames, bool (*done)()) {
+    for (long long i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        game.Frame(RideReport::kFrameTime);
+        ++frames;
+    }
+    return done();
+}
+
+bool InScene(const char* name) { return SceneManager::activeSceneName() == name; }
+
+bool ResultShown() {
+    GameUI* ui = GameUI::instance;
+    if (!ui) return false;
+    return (ui->levelCompleteUI && ui->levelCompleteUI->gameObject()->activeSelf()) ||
+           (ui->levelFailUI && ui->levelFailUI->gameObject()->activeSelf());
+}
+}  // namespace
+
+std::optional<RideResult> RideReport::Ride(GameSetup& game, int chapter, int level, const RideOptions& options,
+                                           std::string& error) {
+    const CourseSpec* course = game.data().courses.ForLevel(level, error);
+    if (!course) return std::nullopt;
+
+    RideResult r;
+    r.chapter = chapter;
+    r.level = level;
+    r.courseName = course->name;
+    r.timeAllowed = course->time;
+    r.allowedPenalties = course->allowedPenalties;
+    r.hurdles = static_cast<int>(course->hurdles.size());
+
+    // As a player would: from the home menu, with the level chosen there.
+    long long frames = 0;
+    if (!InScene("Home")) {
+        SceneLoader::LoadScene("Home");
+        RunUntil(game, kLoadFrames, frames, [] { return InScene("Home"); });
+    }
+    GameManager::ChapterNo = chapter;
+    GameManager::LevelNo = level;
+    SceneLoader::LoadScene("PlayScene");
+    if (!RunUntil(game, kLoadFrames, frames, [] { return InScene("PlayScene"); })) {
+        error = "the ride scene did not load";
+        return std::nullopt;
+    }
+    auto* pilot = GameObject::Create("Autopilot")->AddComponent<Autopilot>();
+    pilot->jump = options.jump;
+
+    const int balanceBefore = CashBank::AccountBalance();
+    const int reportsBefore = game.reports().reports;
+    // The countdown ends every started ride; the margin covers the result panel's delay.
+    const long long limit = options.maxFrames.value_or(static_cast<long long>(course->time + 30) * 60);
+    r.ended = RunUntil(game, limit, frames, ResultShown);
+    for (int i = 0; i < kAnswerFrames && r.ended; ++i, ++frames) game.Frame(kFrameTime);
+    r.frames = frames;
+
+    if (GameManager* gm = GameManager::instance) {
+        r.timeTaken = course->time - gm->remainingTime;
+        r.penalties = gm->penalties;
+        r.hurdlesJudged = gm->hurdlesCrossed;
+        r.pickups = gm->collectedCash / 100;
+    }
+    GameUI* ui = GameUI::instance;
+    r.completed = r.ended && ui && ui->levelCompleteUI && ui->levelCompleteUI->gameObject()->activeSelf();
+    r.balance = CashBank::AccountBalance();
+    r.cashEarned = r.balance - balanceBefore;
+
+    const ReportOutcome& out = game.reports();
+    if (!r.completed)
+        r.leaderboard = "nothing posted (only a won ride posts)";
+    else if (!GPGSManager::isAuthenticated())
+        r.leaderboard = "not posted: not signed in to the leaderboard";
+    else if (out.reports == reportsBefore)
+        r.leaderboard = "not posted";
+    else if (out.answers < out.reports)
+        r.leaderboard = "score " + std::to_string(r.balance) + " posted, no answer yet";
+    else
+        r.leaderboard = "score " + std::to_string(out.lastScore) +
+                        (out.lastSuccess ? " posted and accepted" : " posted and refused");
+    return r;
+}
+
+std::vector<RideResult> RideReport::RideAll(GameSetup& game, const RideOptions& options, std::string& error) {
+    std::vector<RideResult> rides;
+    const int courses = static_cast<int>(game.data().courses.courses.size());
+    for (;;) {
+        const int won = Store::GetInt(StoredKeys::kLevelsPlayed, StoredKeys::kLevelsPlayedDefault);
+        const int next = won + 1;
+        if (next > kChapters * kLevelsPerChapter) break;
+        const int chapter = (next - 1) / kLevelsPerChapter + 1;
+        const int level = (next - 1) % kLevelsPerChapter + 1;
+        if (level > courses) break;  // the shipped courses end before the chapter does
+        auto r = Ride(game, chapter, level, options, error);
+        if (!r) break;
+        rides.push_back(*r);
+        if (!r->completed) break;
+    }
+    return rides;
+}
+
+std::string RideReport::Format(const RideResult& r) {
+    std::string s = "Chapter " + std::to_string(r.chapter) + ", level " + std::to_string(r.level);
+    if (!r.courseName.empty()) s += " (" + r.courseName + ")";
+    s += ": " + std::string(!r.ended ? "did not end" : (r.completed ? "COMPLETE" : "FAILED")) + "\n";
+    s += "  time taken    " + MinutesSeconds(r.timeTaken) + " of " + MinutesSeconds(r.timeAllowed) + "\n";
+    s += "  penalties     " + std::to_string(r.penalties) + " (" + std::to_string(r.allowedPenalties) + " allowed)\n";
+    s += "  hurdles       " + std::to_string(r.hurdlesJudged) + " of " + std::to_string(r.hurdles) + " judged\n";
+    s += "  pick-ups      " + std::to_string(r.pickups) + "\n";
+    s += "  cash earned   " + std::to_string(r.cashEarned) + "\n";
+    s += "  cash balance  " + std::to_string(r.balance) + "\n";
+    s += "  leaderboard   " + r.leaderboard + "\n";
+    return s;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Headless rides with the autopilot, and their report: one level, or every open level in order
+// from the stored progress. Frames are a fixed 1/60 s and follow each other without sleeping.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/game_setup.h"
+
+struct RideResult {
+    int chapter = 1;
+    int level = 1;
+    std::string courseName;
+    bool ended = false;      // the level controller ended the ride (within the frame limit)
+    bool completed = false;  // the complete panel was shown
+    int timeAllowed = 0;
+    int timeTaken = 0;  // seconds of the countdown used
+    int penalties = 0;
+    int allowedPenalties = 0;
+    int hurdles = 0;
+    int hurdlesJudged = 0;
+    int pickups = 0;
+    int cashEarned = 0;  // paid into the cash bank; 0 for a failed ride, which pays nothing
+    int balance = 0;
+    std::string leaderboard;  // what became of the score post
+    long long frames = 0;
+};
+
+struct RideOptions {
+    bool jump = true;                // false: a rider who never jumps
+    std::optional<long long> maxFrames;  // stop a ride after this many frames (--frames)
+};
+
+class RideReport {
+public:
+    static constexpr double kFrameTime = 1.0 / 60.0;
+
+    // Rides one level from the home scene. Returns nothing, with a message, when the data has no
+    // course for the level.
+    static std::optional<RideResult> Ride(GameSetup& game, int chapter, int level, const RideOptions& options,
+                                          std::string& error);
+    // The open levels in order, from the one after the highest won, until a ride is lost or no
+    // level is left.
+    static std::vector<RideResult> RideAll(GameSetup& game, const RideOptions& options, std::string& error);
+
+    static std::string Format(const RideResult& r);
+};

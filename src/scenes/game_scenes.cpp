@@ -1,0 +1,23 @@
+#include "scenes/game_scenes.h"
+
+#include <memory>
+
+#include "platform/scenes.h"
+#include "scenes/scene_builders.h"
+
+std::optional<GameData> LoadGameData(const std::filesystem::path& folder, std::string& error) {
+    auto courses = CourseData::Load(folder / CourseData::kFileName, error);
+    if (!courses) return std::nullopt;
+    auto stable = StableData::Load(folder / StableData::kFileName, error);
+    if (!stable) return std::nullopt;
+    return GameData{std::move(*courses), std::move(*stable)};
+}
+
+void RegisterGameScenes(const GameData& data) {
+    auto shared = std::make_shared<const GameData>(data);
+    SceneManager::RegisterScene(scene_names::kHome, [shared](Scene& s) { BuildHomeScene(s, *shared); });
+    SceneManager::RegisterScene(scene_names::kPlay, [shared](Scene& s) { BuildPlayScene(s, *shared); });
+    Templates::Register(scene_names::kSceneLoaderTemplate, BuildSceneLoaderTemplate);
+    Templates::Register(scene_names::kAudioManagerTemplate, BuildAudioManager);
+    Templates::Register(scene_names::kPickupEffectTemplate, BuildPickupEffectTemplate);
+}

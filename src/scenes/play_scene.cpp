@@ -1,0 +1,354 @@
+// "PlayScene": the ride. Every course of the data file is built (its hurdles inactive until the
+// level controller activates the selected one), with the stable's horses and riders, the jump
+// guide, the camera, the ride display with its panels, the steering controls and the audio manager.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "levelplay/game_manager.h"
+#include "levelplay/game_ui.h"
+#include "levelplay/hurdle.h"
+#include "levelplay/hurdle_pipe.h"
+#include "levelplay/j_way_point.h"
+#include "levelplay/level.h"
+#include "levelplay/level_complete_ui.h"
+#include "levelplay/level_fail_ui.h"
+#include "levelplay/navigation_guide.h"
+#include "levelplay/power_up.h"
+#include "platform/horse.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "progression/home_camera.h"
+#include "progression/rider_selection.h"
+#include "riding/camera_target.h"
+#include "riding/jai_horse.h"
+#include "riding/smooth_follow.h"
+#include "riding/steering_joystick.h"
+#include "scenes/game_scenes.h"
+#include "scenes/scene_builders.h"
+
+namespace {
+// Where the horse stands at the start: this far before the first hurdle, on its line.
+constexpr float kRunUp = 22.0f;
+// The pick-up floats on the approach line, this far before its hurdle, at the horse's chest.
+constexpr float kPickupDistance = 6.0f;
+constexpr float kPickupHeight = 1.0f;
+constexpr float kBarThickness = 0.1f;
+constexpr float kWingSize = 0.4f;
+constexpr float kTriggerHeight = 3.5f;
+constexpr float kTriggerDepth = 0.6f;
+// The horse's box: its bottom at the root, 1.6 long as the locomotion's jump arc assumes.
+constexpr Vector3 kHorseBox{0.7f, 1.6f, 1.6f};
+
+
+struct Built {
+    std::vector<Level> levels;
+    std::vector<GameObject*> horses;
+    SteeringJoystick* joystick = nullptr;
+};
+
+// The level that will be ridden: LevelNo, unless the data has fewer courses.
+int RiddenCourse(const CourseData& courses) {
+    const int n = static_cast<int>(courses.courses.size());
+    if (GameManager::LevelNo < 1) {
+        Log::Error("ERROR: level " + std::to_string(GameManager::LevelNo) + " does not exist; riding level 1");
+        GameManager::LevelNo = 1;
+    }
+    if (GameManager::LevelNo > n) {
+        Log::Error("ERROR: " + std::string(CourseData::kFileName) + " has no course for level " +
+                   std::to_string(GameManager::LevelNo) + "; riding its last course (" + std::to_string(n) + ")");
+        return n - 1;
+    }
+    return GameManager::LevelNo - 1;
+}
+
+
+
+// A hurdle: the trigger across the lane and the two wing stands on the object itself (so that
+// running into a wing is a knock), five resting bars, and the pick-up on its approach.
+GameObject* BuildHurdle(const HurdleSpec& spec, const std::string& name, Transform* parent, bool showPickup) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->layer = ride_layers::kHurdle;
+    go->transform().SetPositionAndRotation(spec.position, spec.Rotation());
+
+    // Local axes: x points back along the approach, z across the lane.
+    auto* trigger = go->AddComponent<BoxCollider>();
+    trigger->isTrigger = true;
+    trigger->size = {kTriggerDepth, kTriggerHeight, spec.width};
+    trigger->center = {0, kTriggerHeight / 2, 0};
+    const float wingHeight = spec.bars.back() + 0.3f;
+    for (float side : {-1.0f, 1.0f}) {
+        auto* wing = go->AddComponent<BoxCollider>();
+        wing->size = {kWingSize, wingHeight, kWingSize};
+        wing->center = {0, wingHeight / 2, side * (spec.width / 2 + kWingSize / 2)};
+    }
+
+    auto* hurdle = go->AddComponent<Hurdle>();
+    for (size_t i = 0; i < spec.bars.size(); ++i) {
+        GameObject* bar = GameObject::Create("Bar " + std::to_string(i + 1), &go->transform());
+        bar->layer = ride_layers::kBar;
+        bar->transform().SetLocalPosition({0, spec.bars[i], 0});
+        // A hair shorter than the lane, so it rests free of the wing stands.
+        const Vector3 size{kBarThickness, kBarThickness, spec.width - 0.05f};
+        bar->AddComponent<BoxCollider>()->size = size;
+        auto* body = bar->AddComponent<Rigidbody>();
+        body->mass = 4.0f;
+        body->fallOnFirstContact = true;
+        bar->AddComponent<HurdlePipe>();
+    }
+
+    GameObject* pickup = GameObject::Create("Pickup", &go->transform());
+    pickup->layer = ride_layers::kHurdle;
+    pickup->transform().SetLocalPosition({kPickupDistance, kPickupHeight, 0});
+    auto* sense = pickup->AddComponent<SphereCollider>();
+    sense->isTrigger = true;
+    sense->radius = 0.8f;
+    pickup->AddComponent<PowerUp>()->pickupEffect = scene_names::kPickupEffectTemplate;
+    pickup->SetActive(showPickup);
+    hurdle->powerUp = pickup;
+
+    go->SetActive(false);
+    return go;
+}
+
+void BuildCourses(const CourseData& data, Built& b, GameObject*& waypointsHolder) {
+    GameObject* courses = GameObject::Create("Courses");
+    waypointsHolder = GameObject::Create("Waypoints");
+    for (size_t k = 0; k < data.courses.size(); ++k) {
+        const CourseSpec& spec = data.courses[k];
+        const std::string tag = std::to_string(k + 1);
+        Level level;
+        level.time = spec.time;
+        level.allowedPenalties = spec.allowedPenalties;
+        GameObject* holder = GameObject::Create("Course " + tag, &courses->transform());
+        for (size_t i = 0; i < spec.hurdles.size(); ++i)
+            level.hurdles.push_back(BuildHurdle(spec.hurdles[i], "Hurdle " + tag + "." + std::to_string(i + 1),
+                                                &holder->transform(), i == 0));
+        GameObject* path = GameObject::Create("Path " + tag, &waypointsHolder->transform());
+        JWayPoint* previous = nullptr;
+        for (size_t j = 0; j < spec.waypoints.size(); ++j) {
+            GameObject* wp = GameObject::Create("Waypoint " + tag + "." + std::to_string(j + 1), &path->transform());
+            wp->transform().SetPosition(spec.waypoints[j].position);
+            auto* point = wp->AddComponent<JWayPoint>();
+            point->stopingDistance = spec.waypoints[j].stopingDistance;
+            if (previous) previous->next = wp;
+            previous = point;
+            level.waypoints.push_back(wp);
+        }
+        b.levels.push_back(std::move(level));
+    }
+}
+
+GameObject* BuildHorse(const HorseSpec& spec, int index, const CourseSpec& course,
+                       const std::shared_ptr<SharedVector2>& steering) {
+    const HurdleSpec& first = course.hurdles.front();
+    GameObject* go = GameObject::Create("Horse " + std::to_string(index) + " " + spec.name);
+    go->SetTag("Animal");
+    go->transform().SetPositionAndRotation(first.position - first.RideDirection() * kRunUp,
+                                           Quaternion::LookRotation(first.RideDirection()));
+    auto* body = go->AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    body->useGravity = false;
+    auto* box = go->AddComponent<BoxCollider>();
+    box->size = kHorseBox;
+    box->center = {0, kHorseBox.y / 2, 0};
+    auto* legs = go->AddComponent<Locomotion>();
+    legs->steering.UseVariable(steering);
+    // Keys for the gears and the jump, beside the on-screen riding controls.
+    go->AddComponent<HorseKeyboardInput>()->locomotion = legs;
+    auto* target = go->AddComponent<CameraTarget>();
+    target->lookOffset = {0, 1.4f, 0};
+    target->distance = 7.0f;
+    target->height = 2.5f;
+
+    GameObject* saddle = GameObject::Create("Saddle", &go->transform());
+    saddle->transform().SetLocalPosition({0, 1.45f, -0.1f});
+    saddle->AddComponent<Mount>();
+
+    go->SetActive(false);
+    return go;
+}
+
+GameObject* BuildRider(const RiderSpec& spec, int index) {
+    GameObject* go = GameObject::Create("Rider " + std::to_string(index) + " " + spec.name);
+    go->AddComponent<Rider>();
+    go->SetActive(false);
+    return go;
+}
+
+Text* Caption(const Component* parent, const char* name, UiAnchors at, Vector2 pos, const char* caption,
+              const char* initial) {
+    UiBuild::Label(parent, std::string(name) + "Caption", at, pos + Vector2{0, 22}, {180, 28}, caption, 20);
+    return UiBuild::Label(parent, name, at, pos - Vector2{0, 10}, {180, 40}, initial, 32);
+}
+
+Image* Dim(const Component* parent, const char* name) {
+    return UiBuild::Panel(parent, name, UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.55f));
+}
+
+void BuildRideDisplay(Built& b, GameManager* manager) {
+    Canvas* canvas = UiBuild::Canvas("RideCanvas");
+    GameUI* ui = canvas->gameObject()->AddComponent<GameUI>();
+    ui->cashLabel = Caption(canvas, "CashLabel", UiAnchors::TopLeft(), {110, -40}, "Cash", "0");
+    ui->penaltiesLabel = Caption(canvas, "PenaltiesLabel", UiAnchors::TopLeft(), {300, -40}, "Penalties", "0/0");
+    ui->hurdlesLabel = Caption(canvas, "HurdlesLabel", UiAnchors::TopLeft(), {490, -40}, "Hurdles", "0/0");
+    ui->timeLabel = Caption(canvas, "TimeLabel", UiAnchors::Top(), {0, -40}, "Time", "00:00");
+    ClickButton(canvas, "PauseButton", UiAnchors::TopRight(), {-70, -50}, {100, 70}, "II", [ui] { ui->PauseGame(); });
+
+    // Steering: the slider along the bottom, its knob the first child; the buttons in the corners.
+    Image* sliderBack = UiBuild::Panel(canvas, "SteeringSlider", UiAnchors::Bottom(), {0, 90}, {600, 110},
+                                       Color(1, 1, 1, 0.35f), "slider_background");
+    UiBuild::Panel(sliderBack, "Knob", UiAnchors::Center(), {0, 0}, {96, 96}, Color(1, 1, 1, 0.9f), "slider_knob");
+    auto* joystick = sliderBack->gameObject()->AddComponent<SteeringJoystick>();
+    joystick->yInput = 1.0f;  // the horse runs at its gear's full speed; the gears set the pace
+    b.joystick = joystick;
+    auto holdButton = [&](const char* name, UiAnchors at, Vector2 pos, const char* label, void (SteeringJoystick::*down)(),
+                          void (SteeringJoystick::*up)()) {
+        Image* face = UiBuild::Panel(canvas, name, at, pos, {150, 150}, Color(1, 1, 1, 0.5f), "steer_button");
+        UiBuild::Label(face, "Label", UiAnchors::Stretch(), {0, 0}, {0, 0}, label, 48);
+        auto* trigger = face->gameObject()->AddComponent<EventTrigger>();
+        trigger->onPointerDown.AddListener([joystick, down] { (joystick->*down)(); });
+        trigger->onPointerUp.AddListener([joystick, up] { (joystick->*up)(); });
+        return face->gameObject();
+    };
+    joystick->leftBtn = holdButton("LeftButton", UiAnchors::BottomLeft(), {100, 100}, "<", &SteeringJoystick::LeftPressed,
+                                   &SteeringJoystick::LeftReleased);
+    joystick->rightBtn = holdButton("RightButton", UiAnchors::BottomRight(), {-100, 100}, ">",
+                                    &SteeringJoystick::RightPressed, &SteeringJoystick::RightReleased);
+
+    // The riding controls act on whichever horse the level controller set up.
+    RectTransform* riding = UiBuild::Rect(canvas, "RidingControls", UiAnchors::Stretch(), {0, 0}, {0, 0});
+    auto onHorse = [](void (*act)(Locomotion&)) {
+        return [act] {
+            GameManager* gm = GameManager::instance;
+            if (!gm || !gm->rider) return;
+            if (auto* legs = gm->rider->GetComponent<Locomotion>()) act(*legs);
+        };
+    };
+    ClickButton(riding, "GearUpButton", UiAnchors::Right(), {-90, 130}, {130, 100}, "Faster",
+                onHorse([](Locomotion& l) { l.GearUp(); }));
+    ClickButton(riding, "GearDownButton", UiAnchors::Right(), {-90, 10}, {130, 100}, "Slower",
+                onHorse([](Locomotion& l) { l.GearDown(); }));
+    ClickButton(riding, "JumpButton", UiAnchors::Right(), {-90, -110}, {130, 100}, "Jump",
+                onHorse([](Locomotion& l) { l.Jump(); }));
+    riding->gameObject()->SetActive(false);
+    joystick->riderUI = riding->gameObject();
+
+    Button* start = ClickButton(canvas, "StartButton", UiAnchors::Center(), {0, 0}, {320, 110}, "Start", nullptr);
+    start->onClick.AddListener([joystick, go = start->gameObject()] { joystick->StartGame(go); });
+
+    // Pause panel.
+    Image* pause = Dim(canvas, "PausePanel");
+    UiBuild::Label(pause, "Title", UiAnchors::Center(), {0, 150}, {600, 80}, "Paused", 56);
+    ClickButton(pause, "ResumeButton", UiAnchors::Center(), {0, 40}, {300, 80}, "Resume", [ui] { ui->ResumeGame(); });
+    ClickButton(pause, "RestartButton", UiAnchors::Center(), {0, -60}, {300, 80}, "Restart", [ui] { ui->Restart(); });
+    ClickButton(pause, "HomeButton", UiAnchors::Center(), {0, -160}, {300, 80}, "Home", [ui] { ui->Home(); });
+    pause->gameObject()->SetActive(false);
+    ui->pauseUI = pause->gameObject();
+
+    // Result panels, hidden until they show themselves.
+    Image* won = Dim(canvas, "LevelCompletePanel");
+    UiBuild::Label(won, "Title", UiAnchors::Center(), {0, 200}, {700, 80}, "Level complete", 56);
+    auto* complete = won->gameObject()->AddComponent<LevelCompleteUI>();
+    complete->timeLabel = Caption(won, "TimeTaken", UiAnchors::Center(), {-220, 80}, "Time", "");
+    complete->penaltiesLabel = Caption(won, "Penalties", UiAnchors::Center(), {0, 80}, "Penalties", "");
+    complete->cashLabel = Caption(won, "CashEarned", UiAnchors::Center(), {220, 80}, "Cash", "");
+    ClickButton(won, "HomeButton", UiAnchors::Center(), {-230, -120}, {200, 80}, "Home", [ui] { ui->Home(); });
+    ClickButton(won, "RestartButton", UiAnchors::Center(), {0, -120}, {200, 80}, "Restart", [ui] { ui->Restart(); });
+    ClickButton(won, "NextButton", UiAnchors::Center(), {230, -120}, {200, 80}, "Next", [ui] { ui->Next(); });
+    won->gameObject()->SetActive(false);
+    ui->levelCompleteUI = complete;
+
+    Image* lost = Dim(canvas, "LevelFailPanel");
+    UiBuild::Label(lost, "Title", UiAnchors::Center(), {0, 200}, {700, 80}, "Level failed", 56);
+    auto* fail = lost->gameObject()->AddComponent<LevelFailUI>();
+    fail->yourPenaltiesLabel = Caption(lost, "YourPenalties", UiAnchors::Center(), {-130, 80}, "Your penalties", "");
+    fail->allowedPenaltiesLabel = Caption(lost, "AllowedPenalties", UiAnchors::Center(), {130, 80}, "Allowed", "");
+    ClickButton(lost, "HomeButton", UiAnchors::Center(), {-120, -120}, {200, 80}, "Home", [ui] { ui->Home(); });
+    ClickButton(lost, "RestartButton", UiAnchors::Center(), {120, -120}, {200, 80}, "Restart", [ui] { ui->Restart(); });
+    lost->gameObject()->SetActive(false);
+    ui->levelFailUI = fail;
+
+    // Above the result panel, which shows a second after it.
+    Image* unlocked = UiBuild::Panel(canvas, "ChapterUnlockedPanel", UiAnchors::Center(), {0, 0}, {640, 300},
+                                     Color(0.1f, 0.25f, 0.12f, 0.95f));
+    UiBuild::Label(unlocked, "Title", UiAnchors::Center(), {0, 60}, {600, 80}, "A new chapter is open!", 44);
+    ClickButton(unlocked, "OkButton", UiAnchors::Center(), {0, -70}, {200, 80}, "OK",
+                [go = unlocked->gameObject()] { go->SetActive(false); });
+    unlocked->gameObject()->SetActive(false);
+    manager->chapterUnlockedUI = unlocked->gameObject();
+}
+}  // namespace
+
+void BuildPlayScene(Scene& scene, const GameData& data) {
+    (void)scene;
+    const CourseData& courses = data.courses;
+    const int ridden = RiddenCourse(courses);
+    const CourseSpec& course = courses.courses[static_cast<size_t>(ridden)];
+    if (PhysicsWorld* world = PhysicsWorld::current()) world->IgnoreLayerCollision(ride_layers::kHurdle, ride_layers::kBar);
+
+    BuildAudioManager(scene);
+    Built b;
+
+    // The two chapter environments; their scenery is art, laid on by name.
+    GameObject* meadow = GameObject::Create("Meadow");
+    GameObject* arena = GameObject::Create("Arena");
+    // Just below the horses' feet, so that standing is not a contact.
+    GameObject* ground = GameObject::Create("GroundCollider");
+    ground->transform().SetPosition({20, -0.51f, 40});
+    ground->AddComponent<BoxCollider>()->size = {400, 1, 400};
+
+    GameObject* waypoints = nullptr;
+    BuildCourses(courses, b, waypoints);
+    // A level past the last course rides the last one (logged above) rather than reading beyond the list.
+    while (static_cast<int>(b.levels.size()) < GameManager::LevelNo) b.levels.push_back(b.levels[static_cast<size_t>(ridden)]);
+
+    auto steering = std::make_shared<SharedVector2>();
+    for (size_t i = 0; i < data.stable.horses.size(); ++i)
+        b.horses.push_back(BuildHorse(data.stable.horses[i], static_cast<int>(i), course, steering));
+    std::vector<GameObject*> riders;
+    for (size_t i = 0; i < data.stable.riders.size(); ++i)
+        riders.push_back(BuildRider(data.stable.riders[i], static_cast<int>(i)));
+    HomeCamera::horseIndex = std::clamp(HomeCamera::horseIndex, 0, static_cast<int>(b.horses.size()) - 1);
+    RiderSelection::riderIndex = std::clamp(RiderSelection::riderIndex, 0, static_cast<int>(riders.size()) - 1);
+
+    GameObject* managerObject = GameObject::Create("GameManager");
+    auto* manager = managerObject->AddComponent<GameManager>();
+    manager->chapters = {meadow, arena};
+    for (GameObject* h : b.horses) manager->horses.push_back(h);
+    for (GameObject* r : riders) manager->riders.push_back(r);
+    manager->waypoints = waypoints;
+
+    BuildRideDisplay(b, manager);
+    b.joystick->axisValue.UseVariable(steering);
+    b.joystick->pressed.UseVariable(std::make_shared<SharedBool>());
+
+    // The runner on every horse, so whichever is ridden walks the ridden course's path.
+    const Level& riddenLevel = b.levels[static_cast<size_t>(ridden)];
+    const Ref<GameObject> firstHurdle = riddenLevel.hurdles.front();
+    for (GameObject* h : b.horses) {
+        auto* runner = h->AddComponent<JAIHorse>();
+        runner->joystick = b.joystick;
+        runner->wayPoint = riddenLevel.waypoints.front()->GetComponent<JWayPoint>();
+    }
+    manager->levelsData = std::move(b.levels);
+
+    GameObject* guide = GameObject::Create("JumpGuide");
+    guide->transform().SetPosition(b.horses.front()->transform().position() + Vector3{0, 0.05f, 0});
+    auto* nav = guide->AddComponent<NavigationGuide>();
+    GameObject* indicator = GameObject::Create("JumpIndicator", &guide->transform());
+    indicator->transform().SetLocalPosition({0, 0, 2.5f});
+    indicator->transform().SetLocalRotation(Quaternion::Euler(90, 0, 0));
+    auto* sprite = indicator->AddComponent<SpriteRenderer>();
+    sprite->sprite = "jump_indicator";
+    nav->jumpIndicator = sprite;
+    // The guide starts on the first hurdle of whichever course is ridden.
+    nav->currentHurdle = firstHurdle;
+
+    GameObject* camera = GameObject::Create("MainCamera");
+    camera->transform().SetPosition(b.horses.front()->transform().position() + Vector3{0, 3, -7});
+    camera->AddComponent<SmoothFollow>();
+    camera->AddComponent<Camera>();
+}

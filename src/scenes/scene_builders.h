@@ -1,0 +1,38 @@
+#pragma once
+// The builders behind RegisterGameScenes, one file each. Only the scenes folder includes this.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/math.h"
+#include "platform/scenes.h"
+#include "platform/ui.h"
+#include "scenes/course_data.h"
+#include "scenes/stable_data.h"
+
+struct GameData;
+
+namespace scene_names {
+inline constexpr const char* kHome = "Home";
+inline constexpr const char* kPlay = "PlayScene";
+inline constexpr const char* kSceneLoaderTemplate = "SceneLoader";
+inline constexpr const char* kAudioManagerTemplate = "AudioManager";
+inline constexpr const char* kPickupEffectTemplate = "PickupEffect";
+}  // namespace scene_names
+
+// Physics layers of the ride. Bars rest inside the hurdle's trigger volume and beside its wing
+// stands, so the two layers must never meet, or a bar would knock itself down before any horse came.
+namespace ride_layers {
+inline constexpr int kHurdle = 8;
+inline constexpr int kBar = 9;
+}  // namespace ride_layers
+
+void BuildPlayScene(Scene& scene, const GameData& data);
+void BuildHomeScene(Scene& scene, const GameData& data);
+GameObject* BuildSceneLoaderTemplate(Scene& scene);
+GameObject* BuildAudioManager(Scene& scene);
+GameObject* BuildPickupEffectTemplate(Scene& scene);
+
+// A button that plays the click sound and then does what it is for, as every button of the game does.
+Button* ClickButton(const Component* parent, std::string name, UiAnchors anchors, Vector2 pos, Vector2 size,
+                    std::string label, std::function<void()> action);

@@ -1,0 +1,108 @@
+// The game executable as a player or a script runs it: exit codes, messages, and what a second
+// run finds of the first.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+// The game is built beside the tests.
+fs::path GameBinary() {
+    std::array<char, 4096> buf{};
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    return fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path() / "clearround";
+}
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;  // standard output and standard error together
+};
+
+ProcessResult Clearround(const std::string& args, const std::string& env = "") {
+    ProcessResult r;
+    // No display, so the game never tries for a window, and no inherited data folder.
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u CLEARROUND_DATA_DIR " + env + " '" +
+                            GameBinary().string() + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> chunk{};
+    size_t got;
+    while ((got = fread(chunk.data(), 1, chunk.size(), p)) > 0) r.out.append(chunk.data(), got);
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(GameBinary())) GTEST_SKIP() << "the game executable is not built beside the tests";
+        char name[] = "/tmp/clearround-cli-XXXXXX";
+        dir = mkdtemp(name);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+    std::string DataDir() const { return "--data-dir '" + (dir / "save").string() + "'"; }
+    fs::path dir;
+};
+
+struct BadArgs {
+    const char* args;
+    const char* message;
+};
+class RejectsArguments : public CommandLine, public ::testing::WithParamInterface<BadArgs> {};
+
+TEST_P(RejectsArguments, WithANonZeroExitAndAMessage) {
+    const ProcessResult r = Clearround(GetParam().args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.out.find(GetParam().message), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("usage: clearround"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RejectsArguments,
+                         ::testing::Values(BadArgs{"--level 11", "--level takes a level from 1 to 10, not '11'"},
+                                           BadArgs{"--chapter x", "--chapter takes a chapter"},
+                                           BadArgs{"--all --level 2", "--all rides from the stored progress"},
+                                           BadArgs{"--fly", "unknown argument '--fly'"},
+                                           BadArgs{"--data-dir", "--data-dir needs a folder"}));
+
+TEST_F(CommandLine, ABadCourseFileIsNamedWithItsFieldAndEndsTheRunBeforeAnyRide) {
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "courses.json") << R"({"courses": [{"time": 30, "allowedPenalties": 1,
+        "hurdles": [{"position": [0, 0, 10], "heading": 0, "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3}],
+        "waypoints": [{"hurdle": 4}]}]})";
+    fs::copy_file(fs::path(CR_SOURCE_DIR) / "data" / "stable.json", data / "stable.json");
+    const ProcessResult r = Clearround("--headless --autopilot " + DataDir(), "CLEARROUND_GAME_DATA='" + data.string() + "'");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.out.find("courses.json: courses[0].waypoints[0].hurdle: 4 is out of range (1 hurdles)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("COMPLETE"), std::string::npos);
+}
+
+TEST_F(CommandLine, WithoutADisplayItRidesHeadlessAndASecondRunGoesOnFromTheFirst) {
+    const ProcessResult first = Clearround(DataDir());
+    EXPECT_EQ(first.exitCode, 0) << first.out;
+    EXPECT_NE(first.out.find("No display found"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Chapter 1, level 1 (Meadow warm-up): COMPLETE"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("cash balance  400"), std::string::npos) << first.out;
+
+    // The stored progress says level 1 is won, so the next run rides level 2 and adds to the cash.
+    const ProcessResult second = Clearround("--headless --autopilot " + DataDir());
+    EXPECT_EQ(second.exitCode, 0) << second.out;
+    EXPECT_NE(second.out.find("Chapter 1, level 2"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("leaderboard   score 1000 posted and accepted"), std::string::npos) << second.out;
+}
+}  // namespace

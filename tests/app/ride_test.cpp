@@ -1,0 +1,156 @@
+// Whole rides: the game set up as the executable sets it up, the autopilot riding through the
+// input queue, and what the player ends up with.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/game_setup.h"
+#include "app/ride_report.h"
+#include "levelplay/game_ui.h"
+#include "levelplay/level_fail_ui.h"
+#include "platform/log.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+#include "progression/cash_bank.h"
+#include "progression/stored_keys.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class TempFolder {
+public:
+    TempFolder() {
+        char name[] = "/tmp/clearround-test-XXXXXX";
+        path_ = mkdtemp(name);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::unique_ptr<GameSetup> Game(const fs::path& dataDir, std::optional<fs::path> gameData = std::nullopt) {
+    GameSetup::Settings s;
+    s.dataDir = dataDir.string();
+    if (gameData) s.gameDataDir = gameData->string();
+    std::string error;
+    auto g = GameSetup::Create(s, error);
+    EXPECT_TRUE(g) << error;
+    return g;
+}
+
+RideResult RideOrFail(GameSetup& game, int chapter, int level, RideOptions options = {}) {
+    std::string error;
+    auto r = RideReport::Ride(game, chapter, level, options, error);
+    EXPECT_TRUE(r) << error;
+    return r.value_or(RideResult{});
+}
+
+class Ride : public ::testing::Test {
+protected:
+    Ride() { Log::SetEchoToStderr(false); }
+    ~Ride() override { Log::SetEchoToStderr(true); }
+    TempFolder data;
+};
+
+enum class Steering { Slider, Buttons, Tilt };
+class SteeredRide : public Ride, public ::testing::WithParamInterface<Steering> {};
+
+TEST_P(SteeredRide, AutopilotWinsTheFirstCourseCleanWithEveryPickUp) {
+    auto game = Game(data.path());
+    ASSERT_TRUE(game);
+    if (GetParam() == Steering::Buttons) Store::SetInt(StoredKeys::kUseButtons, 1);
+    if (GetParam() == Steering::Tilt) Store::SetInt(StoredKeys::kUseAccelerometer, 1);
+    Store::Save();
+
+    const RideResult r = RideOrFail(*game, 1, 1);
+    EXPECT_TRUE(r.ended);
+    EXPECT_TRUE(r.completed);
+    EXPECT_EQ(r.penalties, 0);
+    EXPECT_EQ(r.hurdlesJudged, r.hurdles);
+    EXPECT_EQ(r.pickups, r.hurdles);
+    EXPECT_EQ(r.cashEarned, 100 * r.hurdles);
+    EXPECT_EQ(CashBank::AccountBalance(), 100 * r.hurdles);
+    EXPECT_EQ(Store::GetInt(StoredKeys::kLevelsPlayed, 0), 1);
+    EXPECT_LT(r.timeTaken, r.timeAllowed);
+    EXPECT_EQ(r.leaderboard, "score " + std::to_string(100 * r.hurdles) + " posted and accepted");
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, SteeredRide, ::testing::Values(Steering::Slider, Steering::Buttons, Steering::Tilt),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Steering::Slider: return "Slider";
+                                 case Steering::Buttons: return "Buttons";
+                                 default: return "Tilt";
+                             }
+                         });
+
+TEST_F(Ride, ARiderWhoNeverJumpsFailsOnPenaltiesAndIsPaidNothing) {
+    auto game = Game(data.path());
+    ASSERT_TRUE(game);
+    RideOptions noJumps;
+    noJumps.jump = false;
+    const RideResult r = RideOrFail(*game, 1, 1, noJumps);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.completed);
+    EXPECT_GT(r.penalties, r.allowedPenalties);
+    // Failed at the first tick after the knock that went over the allowance, long before the time ran out.
+    EXPECT_LT(r.timeTaken, r.timeAllowed);
+    EXPECT_EQ(r.cashEarned, 0);
+    EXPECT_EQ(Store::GetInt(StoredKeys::kLevelsPlayed, 0), 0);
+    ASSERT_TRUE(GameUI::instance && GameUI::instance->levelFailUI);
+    EXPECT_EQ(GameUI::instance->levelFailUI->yourPenaltiesLabel->text, "0 " + std::to_string(r.penalties));
+    EXPECT_EQ(r.leaderboard, "nothing posted (only a won ride posts)");
+}
+
+TEST_F(Ride, ProgressCashAndScoreSurviveARestart) {
+    int balance = 0;
+    {
+        auto game = Game(data.path());
+        ASSERT_TRUE(game);
+        const RideResult r = RideOrFail(*game, 1, 1);
+        ASSERT_TRUE(r.completed);
+        balance = r.balance;
+    }
+    auto again = Game(data.path());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Store::GetInt(StoredKeys::kLevelsPlayed, 0), 1);
+    EXPECT_EQ(CashBank::AccountBalance(), balance);
+    // The second run goes on from there: its next win adds to the same balance.
+    const RideResult r = RideOrFail(*again, 1, 2);
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(r.balance, balance + r.cashEarned);
+    EXPECT_EQ(Store::GetInt(StoredKeys::kLevelsPlayed, 0), 2);
+}
+
+TEST_F(Ride, AllRidesTheOpenLevelsInOrderFromTheStoredProgress) {
+    auto game = Game(data.path());
+    ASSERT_TRUE(game);
+    const int courses = static_cast<int>(game->data().courses.courses.size());
+    ASSERT_GE(courses, 3);
+    Store::SetInt(StoredKeys::kLevelsPlayed, courses - 3);
+    Store::Save();
+    std::string error;
+    const auto rides = RideReport::RideAll(*game, {}, error);
+    EXPECT_EQ(error, "");
+    // The last three courses of chapter 1, then chapter 2 from its first level on.
+    ASSERT_GE(rides.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(rides[i].chapter, 1);
+        EXPECT_EQ(rides[i].level, courses - 2 + static_cast<int>(i));
+    }
+    if (courses == 10) {
+        EXPECT_EQ(rides[3].chapter, 2);
+        EXPECT_EQ(rides[3].level, 1);
+    }
+    for (size_t i = 0; i + 1 < rides.size(); ++i) EXPECT_TRUE(rides[i].completed) << "ride " << i;
+}
+}  // namespace

@@ -1,0 +1,157 @@
+// The built scenes: what the level controller finds in them, and what a player sees and can press.
+#include "scenes/game_scenes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "levelplay/game_manager.h"
+#include "levelplay/game_ui.h"
+#include "levelplay/navigation_guide.h"
+#include "platform/audio.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/runtime.h"
+#include "platform/scenes.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+#include "progression/home_camera.h"
+#include "progression/rider_selection.h"
+#include "progression/stored_keys.h"
+#include "shell/audio_manager.h"
+#include "shell/scene_loader.h"
+
+namespace {
+const char* kOneCourse = R"({"courses": [{"time": 40, "allowedPenalties": 1,
+    "hurdles": [{"position": [0, 0, 10], "heading": 0, "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3},
+                {"position": [0, 0, 30], "heading": 0, "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3}],
+    "waypoints": [{"hurdle": 1, "offset": 12, "stopingDistance": 3}]}]})";
+const char* kStable = R"({"horses": [{"name": "A", "coat": "#804020"}, {"name": "B", "coat": "#202020"}],
+    "riders": [{"name": "R", "jacket": "#2040a0", "price": 0}]})";
+
+void ResetStatics() {
+    GameManager::ResetStatics();
+    GameUI::ResetStatics();
+    NavigationGuide::ResetStatics();
+    HomeCamera::ResetStatics();
+    RiderSelection::ResetStatics();
+    AudioManager::ResetStatics();
+    SceneLoader::ResetStatics();
+    Store::DeleteKey(StoredKeys::kLevelsPlayed);
+    Store::Save();
+}
+
+class GameScenes : public ::testing::Test {
+protected:
+    GameScenes() {
+        ResetStatics();
+        Log::SetEchoToStderr(false);
+        AudioEngine::Get().ResetForTests();
+        rt.AddService(&input);
+        rt.AddService(&events);
+        rt.AddService(&world);
+        std::string error;
+        auto courses = CourseData::Parse(kOneCourse, "courses.json", error);
+        auto stable = StableData::Parse(kStable, "stable.json", error);
+        EXPECT_TRUE(courses && stable) << error;
+        if (courses && stable) RegisterGameScenes(GameData{*courses, *stable});
+    }
+    ~GameScenes() override {
+        ResetStatics();
+        Log::SetEchoToStderr(true);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) rt.Frame(1.0 / 60);
+    }
+    GameObject* Find(const char* name) const { return SceneManager::activeScene()->Find(name); }
+
+    Runtime rt;
+    InputSystem input;
+    EventSystem events{&input};
+    PhysicsWorld world;
+    LogCapture log;
+};
+
+TEST_F(GameScenes, ALevelPastTheLastCourseRidesTheLastCourseAndSaysSo) {
+    GameManager::LevelNo = 7;
+    ASSERT_TRUE(SceneManager::LoadSceneNow("PlayScene"));
+    Frames(2);
+    ASSERT_NE(GameManager::instance, nullptr);
+    EXPECT_EQ(GameManager::LevelNo, 7);  // the selection stays what the player chose
+    EXPECT_EQ(GameManager::instance->currentLevel().hurdles.size(), 2u);
+    EXPECT_TRUE(Find("Hurdle 1.1")->activeSelf());
+    EXPECT_EQ(NavigationGuide::Instance->currentHurdle.get(), Find("Hurdle 1.1"));
+    EXPECT_TRUE(log.Contains("has no course for level 7")) << "no warning logged";
+}
+
+TEST_F(GameScenes, BarsRestUntouchedAndNothingIsJudgedBeforeTheRide) {
+    GameManager::LevelNo = 1;
+    ASSERT_TRUE(SceneManager::LoadSceneNow("PlayScene"));
+    Frames(180);
+    GameManager* gm = GameManager::instance;
+    ASSERT_NE(gm, nullptr);
+    for (const Ref<GameObject>& h : gm->currentLevel().hurdles) {
+        ASSERT_TRUE(h->activeInHierarchy());
+        std::vector<Rigidbody*> bars;
+        h->GetComponentsInChildren(bars);
+        ASSERT_EQ(bars.size(), 5u);
+        for (Rigidbody* bar : bars) EXPECT_FALSE(bar->hasFallen()) << h->name() << " " << bar->gameObject()->name();
+    }
+    EXPECT_EQ(gm->penalties, 0);
+    EXPECT_EQ(gm->hurdlesCrossed, 0);
+    // Only the ridden horse is out, standing still until the start button is pressed.
+    EXPECT_TRUE(gm->rider->activeSelf());
+    EXPECT_EQ(gm->remainingTime, 40);
+    EXPECT_EQ(GameUI::instance->timeLabel->text, "00:40");
+}
+
+struct ChapterCase {
+    int chapter;
+    bool meadow, arena;
+};
+class Chapters : public GameScenes, public ::testing::WithParamInterface<ChapterCase> {};
+
+TEST_P(Chapters, EachChapterRidesInItsEnvironment) {
+    GameManager::ChapterNo = GetParam().chapter;
+    GameManager::LevelNo = 1;
+    ASSERT_TRUE(SceneManager::LoadSceneNow("PlayScene"));
+    Frames(1);
+    EXPECT_EQ(Find("Meadow")->activeSelf(), GetParam().meadow);
+    EXPECT_EQ(Find("Arena")->activeSelf(), GetParam().arena);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Chapters,
+                         ::testing::Values(ChapterCase{1, true, false}, ChapterCase{2, false, true},
+                                           ChapterCase{3, true, false}));
+
+TEST_F(GameScenes, TheHomeRideButtonClicksAndLoadsTheRideBehindTheLoadingScreen) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+    Frames(2);
+    // A fresh player can only ride the first level; the menu opens on it.
+    EXPECT_EQ(GameManager::LevelNo, 1);
+    GameObject* ride = Find("RideButton");
+    ASSERT_NE(ride, nullptr);
+    AudioEngine::Get().ClearEvents();
+    UiInput::TapOn(input, *ride->GetComponent<Button>());
+    Frames(1);
+    bool clicked = false;
+    for (const PlayEvent& e : AudioEngine::Get().events()) clicked = clicked || (e.clip == "click" && e.oneShot);
+    EXPECT_TRUE(clicked);
+    EXPECT_NE(SceneManager::activeScene()->Find("SceneLoader"), nullptr);
+    Frames(5);
+    EXPECT_EQ(SceneManager::activeSceneName(), "PlayScene");
+    EXPECT_NE(GameManager::instance, nullptr);
+}
+
+TEST_F(GameScenes, ALockedLevelCannotBeRiddenFromHome) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+    Frames(2);
+    // One course only, so the picker stays on level 1; chapter 2 is locked.
+    UiInput::TapOn(input, *Find("ChapterUp")->GetComponent<Button>());
+    Frames(2);
+    EXPECT_EQ(GameManager::ChapterNo, 2);
+    EXPECT_FALSE(Find("RideButton")->GetComponent<Button>()->interactable);
+    EXPECT_NE(Find("Selection")->GetComponent<Text>()->text.find("locked"), std::string::npos);
+}
+}  // namespace
