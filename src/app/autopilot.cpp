@@ -4,8 +4,8 @@
 
 #include "levelplay/game_manager.h"
 #include "levelplay/navigation_guide.h"
-#include "platform/horse.h"
 #include "platform/clock.h"
+#include "platform/horse.h"
 #include "platform/input.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
@@ -17,8 +17,8 @@ namespace {
 // Frames between two taps on the riding controls: a tap is a press and a release, and each must be
 // seen on its own frame by the event system.
 constexpr int kTapGap = 3;
-// How the wanted heading bends towards the approach line: at most kFieldAngle degrees off it, half
-// of that kFieldGain⁻¹ units from it.
+// How the wanted heading bends towards the approach line: at most kFieldAngle degrees off it, and
+// half of that at 1 / kFieldGain units from it.
 constexpr float kFieldAngle = 90.0f;
 constexpr float kFieldGain = 0.2f;
 // Steering per degree of heading error; full steering from 15 degrees on.
