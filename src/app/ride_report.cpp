@@ -1,5 +1,6 @@
 #include "app/ride_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/autopilot.h"
@@ -75,6 +76,8 @@ std::optional<RideResult> RideReport::Ride(GameSetup& game, int chapter, int lev
     }
     auto* pilot = GameObject::Create("Autopilot")->AddComponent<Autopilot>();
     pilot->jump = options.jump;
+    pilot->cruiseGear = options.gear;
+    pilot->turnGear = std::min(options.gear, pilot->turnGear);
 
     const int balanceBefore = CashBank::AccountBalance();
     const int reportsBefore = game.reports().reports;

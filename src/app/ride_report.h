@@ -28,6 +28,7 @@ struct RideResult {
 
 struct RideOptions {
     bool jump = true;                // false: a rider who never jumps
+    int gear = 3;                    // the gear the autopilot rides its straights in, 1 to 4
     std::optional<long long> maxFrames;  // stop a ride after this many frames (--frames)
 };
 

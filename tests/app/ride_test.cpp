@@ -111,6 +111,20 @@ TEST_F(Ride, ARiderWhoNeverJumpsFailsOnPenaltiesAndIsPaidNothing) {
     EXPECT_EQ(r.leaderboard, "nothing posted (only a won ride posts)");
 }
 
+TEST_F(Ride, ARideAtAWalkRunsOutOfTimeWithoutAKnock) {
+    auto game = Game(data.path());
+    ASSERT_TRUE(game);
+    RideOptions walk;
+    walk.gear = 1;
+    const RideResult r = RideOrFail(*game, 1, 1, walk);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.timeTaken, r.timeAllowed);
+    EXPECT_LE(r.penalties, r.allowedPenalties);
+    EXPECT_LT(r.hurdlesJudged, r.hurdles);
+    EXPECT_EQ(r.cashEarned, 0);
+}
+
 TEST_F(Ride, ProgressCashAndScoreSurviveARestart) {
     int balance = 0;
     {
