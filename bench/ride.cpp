@@ -142,6 +142,8 @@ BENCHMARK(BM_RideCourse3)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The peer prints "frames=... us_per_frame=X ..." once it has run its 7,200 frames.
 double RunPeer(const std::string& folder) {
+    // The folder goes into a shell command between single quotes.
+    if (folder.find('\'') != std::string::npos) return -1;
     const std::string cmd = "godot3-server --fixed-fps 60 --path '" + folder + "' 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
