@@ -10,6 +10,7 @@
 
 #include "app/game_setup.h"
 #include "app/ride_report.h"
+#include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/level_fail_ui.h"
 #include "platform/log.h"
@@ -17,6 +18,7 @@
 #include "platform/ui.h"
 #include "progression/cash_bank.h"
 #include "progression/stored_keys.h"
+#include "riding/jai_horse.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +94,27 @@ INSTANTIATE_TEST_SUITE_P(Methods, SteeredRide, ::testing::Values(Steering::Slide
                                  default: return "Tilt";
                              }
                          });
+
+class ShippedCourse : public Ride, public ::testing::WithParamInterface<int> {};
+
+// Every course can be won well inside its time, and its waypoint path is laid where a rider rides,
+// so that the path runs out and completes the ride too.
+TEST_P(ShippedCourse, IsWonInsideItsTimeAndItsPathRunsOut) {
+    auto game = Game(data.path());
+    ASSERT_TRUE(game);
+    if (GetParam() > static_cast<int>(game->data().courses.courses.size())) GTEST_SKIP() << "no such course";
+    const RideResult r = RideOrFail(*game, 1, GetParam());
+    EXPECT_TRUE(r.completed);
+    EXPECT_LE(r.penalties, r.allowedPenalties);
+    EXPECT_LT(r.timeTaken * 3, r.timeAllowed * 2) << "less than a third of the time to spare";
+    GameObject* horse = GameManager::instance ? GameManager::instance->rider.get() : nullptr;
+    ASSERT_NE(horse, nullptr);
+    if (JAIHorse* runner = horse->GetComponent<JAIHorse>())
+        ADD_FAILURE() << "the waypoint runner still waits for "
+                      << (runner->wayPoint ? runner->wayPoint->gameObject()->name() : std::string("nothing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedCourse, ::testing::Range(1, 11));
 
 TEST_F(Ride, ARiderWhoNeverJumpsFailsOnPenaltiesAndIsPaidNothing) {
     auto game = Game(data.path());
