@@ -29,9 +29,10 @@ struct ProcessResult {
 
 ProcessResult Clearround(const std::string& args, const std::string& env = "") {
     ProcessResult r;
-    // No display, so the game never tries for a window, and no inherited data folder.
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u CLEARROUND_DATA_DIR " + env + " '" +
-                            GameBinary().string() + "' " + args + " 2>&1";
+    // No display (nor a video driver asked for), so the game never tries for a window, and no
+    // inherited data folder.
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u CLEARROUND_DATA_DIR " + env +
+                            " '" + GameBinary().string() + "' " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> chunk{};
