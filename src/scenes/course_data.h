@@ -16,6 +16,10 @@
 //           { "position": [x, y, z], "stopingDistance": 2.5 },
 //           { "hurdle": 2, "offset": 8 } ]     a point on hurdle 2's line, 8 past it (negative: before)
 //   } ] }
+//
+// A faulty file stops the game before any scene is built (the executable names the file and the
+// field and exits non-zero). A level past the last course is refused on the command line; should
+// the ride scene still be asked for one, it rides the last course and logs an error.
 #include <filesystem>
 #include <optional>
 #include <string>
