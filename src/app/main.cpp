@@ -10,6 +10,7 @@
 #include "app/game_setup.h"
 #include "app/options.h"
 #include "app/ride_report.h"
+#include "app/windowed.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "progression/stored_keys.h"
@@ -17,18 +18,11 @@
 namespace {
 enum ExitCode { kRideEnded = 0, kBadArguments = 2, kBadData = 3, kRideDidNotEnd = 4 };
 
-// Where main() hands over to the windowed game: wire RunWindowed(options) from app/windowed.h in
-// here once the windowed front end is part of the build. Nothing means "no windowed game".
-std::optional<int> HandOverToWindow(const Options& options) {
-    (void)options;
-    return std::nullopt;
-}
+// Where main() hands over to the windowed game.
+std::optional<int> HandOverToWindow(const Options& options) { return RunWindowed(options); }
 
-bool HasDisplay() {
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* s = std::getenv(v); s && *s) return true;
-    return false;
-}
+// A desktop session, or an offscreen video driver asked for by name (screenshots without a display).
+bool HasDisplay() { return DisplayAvailable(); }
 
 // A headless ride runs many frames a second, and the jump guide logs its gear on each of them: only
 // error lines reach the terminal, where they would otherwise bury the report.

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -493,7 +494,11 @@ const RenderQuality& GlRenderer::quality() const { return impl_->quality; }
 const FrameStats& GlRenderer::stats() const { return impl_->stats; }
 std::string GlRenderer::description() const { return impl_->description; }
 
-void GlRenderer::OnDraw() { impl_->Draw(); }
+void GlRenderer::OnDraw() {
+    const auto start = std::chrono::steady_clock::now();
+    impl_->Draw();
+    impl_->stats.drawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
     width = impl_->width;

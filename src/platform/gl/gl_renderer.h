@@ -23,6 +23,7 @@ struct FrameStats {
     int meshesDrawn = 0;
     int meshesCulled = 0;
     int uiVertices = 0;
+    double drawSeconds = 0;  // CPU time of the last OnDraw: culling, sorting and GL submission
 };
 
 class GlRenderer : public FrameService {

@@ -19,7 +19,9 @@
 namespace {
 // Pixel sizes baked into the atlas. Text is drawn from the nearest size at or above the one asked
 // for, scaled down a little, which keeps glyphs crisp from a phone up to a large monitor.
-constexpr float kBakedSizes[] = {11, 14, 17, 21, 26, 32, 40, 50, 62, 78, 96};
+constexpr float kBakedSizes[] = {12, 15, 19, 24, 31, 40, 52, 68, 88};
+// Bold is drawn only from 30 px up (titles and big numbers): the smaller sizes need no bold face.
+constexpr float kSmallestBold = 30;
 
 const char* const kSprites[] = {"horse", "horse_icon", "circle", "knob", "slider_knob", "slider_background",
                                 "steer_button", "home_background", "loading_background", "arrow_left",
@@ -98,17 +100,18 @@ bool UiPainter::Impl::Init(std::string& error) {
             break;
         }
     }
-    ImFontConfig cfg;
-    cfg.OversampleH = 2;
-    cfg.OversampleV = 1;
-    cfg.PixelSnapH = false;
     for (float size : kBakedSizes) {
+        // Horizontal oversampling keeps small text even; large glyphs have pixels enough without.
+        ImFontConfig cfg;
+        cfg.OversampleH = size < 28 ? 2 : 1;
+        cfg.OversampleV = 1;
+        cfg.PixelSnapH = false;
         ImFont* f = nullptr;
         ImFont* b = nullptr;
         if (!regular.empty()) {
             f = io.Fonts->AddFontFromFileTTF(regular.c_str(), size, &cfg, ranges);
-            b = std::filesystem::exists(boldPath) ? io.Fonts->AddFontFromFileTTF(boldPath.c_str(), size, &cfg, ranges)
-                                                  : f;
+            const bool wantBold = size >= kSmallestBold && std::filesystem::exists(boldPath);
+            b = wantBold ? io.Fonts->AddFontFromFileTTF(boldPath.c_str(), size, &cfg, ranges) : f;
         }
         if (!f) {
             ImFontConfig fallback;
@@ -120,9 +123,10 @@ bool UiPainter::Impl::Init(std::string& error) {
     }
     if (regular.empty()) Log::Error("ERROR: DejaVu Sans not found (install fonts-dejavu-core); using a fallback font");
 
+    // One byte a texel: coverage in red, read back as white with that alpha.
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     glGenTextures(1, &fontTexture);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -130,7 +134,12 @@ bool UiPainter::Impl::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(fontTexture)));
     io.Fonts->ClearTexData();
 
@@ -247,7 +256,7 @@ void UiPainter::Impl::PaintText(ImDrawList& dl, const Text& text, Box box) {
     if (c.a <= 0.003f) return;
     const Canvas* canvas = text.canvas();
     const float px = std::max(6.0f, static_cast<float>(text.fontSize) * (canvas ? canvas->scaleFactor() : 1.0f));
-    const bool isBold = px >= 30.0f * scale || text.fontSize >= 36;
+    const bool isBold = px >= kSmallestBold;
     ImFont* font = FontFor(px, isBold);
 
     auto lines = WrapLines(*font, px, text.text, box.w());

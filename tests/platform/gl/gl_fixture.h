@@ -96,7 +96,9 @@ inline std::unique_ptr<GameWindow> Open(std::string& error) {
 }  // namespace
 
 inline GameWindow* Window(std::string& whyNot) {
-    static std::unique_ptr<GameWindow> window;
+    // Kept to the end of the process on purpose: closing it unloads the GL driver, whose own
+    // allocations would then show up as leaks of an unknown module under the sanitizers.
+    static GameWindow* window = nullptr;
     static std::string reason;
     static bool tried = false;
     if (!tried) {
@@ -104,18 +106,18 @@ inline GameWindow* Window(std::string& whyNot) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string offscreenError;
-        window = detail::Open(offscreenError);
+        window = detail::Open(offscreenError).release();
         if (!window) {
             std::string xError = "Xvfb could not be started";
             if (detail::StartXvfb()) {
                 setenv("SDL_VIDEODRIVER", "x11", 1);
-                window = detail::Open(xError);
+                window = detail::Open(xError).release();
             }
             if (!window) reason = "offscreen: " + offscreenError + "; X: " + xError;
         }
     }
     whyNot = reason;
-    return window.get();
+    return window;
 }
 
 inline Color Picture::At(float x, float y) const {
