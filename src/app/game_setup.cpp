@@ -23,58 +23,36 @@ namespace fs = std::filesystem;
 
 namespace {
 // Wraps the real client so the ride report can tell what the leaderboard answered (the game's own
-// callback ignores it), and polls it only while an answer is due.
+// callback ignores it).
 class RecordingClient : public GameServicesClient {
 public:
     RecordingClient(std::unique_ptr<GameServicesClient> inner, std::shared_ptr<ReportOutcome> out)
         : inner_(std::move(inner)), out_(std::move(out)) {}
 
     bool IsAuthenticated() const override { return inner_->IsAuthenticated(); }
-    void Authenticate(AuthenticateCallback done) override {
-        ++*waiting_;
-        inner_->Authenticate([w = waiting_, done = std::move(done)](bool ok, ResponseStatus status) {
-            --*w;
-            done(ok, status);
-        });
-    }
+    void Authenticate(AuthenticateCallback done) override { inner_->Authenticate(std::move(done)); }
     void LoadScores(std::string id, LeaderboardStart start, int rows, LeaderboardCollection collection,
                     LeaderboardTimeSpan span, ScoresCallback done) override {
-        ++*waiting_;
-        inner_->LoadScores(std::move(id), start, rows, collection, span,
-                           [w = waiting_, done = std::move(done)](LeaderboardScoreData data) {
-                               --*w;
-                               done(std::move(data));
-                           });
+        inner_->LoadScores(std::move(id), start, rows, collection, span, std::move(done));
     }
     void LoadUsers(std::vector<std::string> ids, UsersCallback done) override {
-        ++*waiting_;
-        inner_->LoadUsers(std::move(ids), [w = waiting_, done = std::move(done)](std::vector<UserProfile> users) {
-            --*w;
-            done(std::move(users));
-        });
+        inner_->LoadUsers(std::move(ids), std::move(done));
     }
     std::string GetUserDisplayName() const override { return inner_->GetUserDisplayName(); }
     void ReportScore(int64_t score, std::string id, ReportCallback done) override {
         ++out_->reports;
-        ++*waiting_;
-        inner_->ReportScore(score, std::move(id), [out = out_, w = waiting_, score, done = std::move(done)](bool ok) {
-            --*w;
+        inner_->ReportScore(score, std::move(id), [out = out_, score, done = std::move(done)](bool ok) {
             ++out->answers;
             out->lastSuccess = ok;
             out->lastScore = score;
             done(ok);
         });
     }
-    // Answers come only for questions asked: with none outstanding there is nothing to deliver, and
-    // a ride's frames need not pay for asking.
-    void Poll() override {
-        if (*waiting_ > 0) inner_->Poll();
-    }
+    void Poll() override { inner_->Poll(); }
 
 private:
     std::unique_ptr<GameServicesClient> inner_;
     std::shared_ptr<ReportOutcome> out_;
-    std::shared_ptr<int> waiting_ = std::make_shared<int>(0);
 };
 
 fs::path ExecutableFolder() {

@@ -63,6 +63,7 @@ void ScriptedGameServices::ReportScore(int64_t score, std::string leaderboardId,
 }
 
 void ScriptedGameServices::Poll() {
+    if (pending_.empty()) return;
     std::vector<Pending> waiting;
     waiting.swap(pending_);
     std::vector<std::function<void()>> due;

@@ -249,6 +249,7 @@ public:
     }
 
     void Poll() override {
+        if (queue_.empty()) return;  // a frame with nothing to deliver costs nothing
         std::deque<std::function<void()>> due;
         due.swap(queue_);
         // Nothing here touches the client once delivering starts: a callback may destroy it.
