@@ -1,11 +1,6 @@
 #include "scenes/stable_data.h"
 
-#include <fstream>
-#include <initializer_list>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
-using nlohmann::json;
+#include "platform/json.h"
 
 namespace {
 int HexDigit(char c) {
@@ -28,92 +23,81 @@ bool ParseColour(const std::string& s, Color& out) {
     return true;
 }
 
-struct Reader {
-    const std::string& file;
-    std::string& error;
+struct Reader : JsonReader {
+    using JsonReader::JsonReader;
 
-    bool Fail(const std::string& where, const std::string& what) {
-        error = file + ": " + where + ": " + what;
-        return false;
-    }
-
-    bool Entry(const json& v, const std::string& where, std::initializer_list<const char*> fields) {
-        if (!v.is_object()) return Fail(where, "must be an object");
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            bool ok = false;
-            for (const char* k : fields) ok = ok || it.key() == k;
-            if (!ok) return Fail(where, "unknown field \"" + it.key() + "\"");
-        }
+    bool Entry(const JsonValue& v, const std::string& where, std::initializer_list<const char*> fields) {
+        if (!v.isObject()) return Fail(where, "must be an object");
+        if (!OnlyFields(v, where, fields)) return false;
         for (const char* k : fields)
-            if (!v.contains(k)) return Fail(where, "field \"" + std::string(k) + "\" is missing");
+            if (!Field(v, where, k, true)) return false;
         return true;
     }
 
-    bool Name(const json& v, const std::string& where, std::string& out) {
-        if (!v.is_string() || v.get_ref<const std::string&>().empty()) return Fail(where, "must be a non-empty text");
-        out = v.get<std::string>();
-        return true;
-    }
+    bool Name(const JsonValue& v, const std::string& where, std::string& out) { return Text(v, where, out); }
 
-    bool Colour(const json& v, const std::string& where, Color& out) {
-        if (!v.is_string() || !ParseColour(v.get<std::string>(), out))
+    bool Colour(const JsonValue& v, const std::string& where, Color& out) {
+        if (!v.isString() || !ParseColour(v.string(), out))
             return Fail(where, "must be a colour written \"#rrggbb\"");
         return true;
     }
 
-    const json* List(const json& doc, const char* name) {
-        auto it = doc.find(name);
-        if (it == doc.end()) {
-            Fail("top level", "field \"" + std::string(name) + "\" is missing");
-            return nullptr;
-        }
-        if (!it->is_array() || it->empty()) {
+    const JsonValue* List(const JsonValue& doc, const char* name) {
+        const JsonValue* list = Field(doc, "top level", name, true);
+        if (list && (!list->isArray() || list->size() == 0)) {
             Fail(name, "must be a list of at least one entry");
             return nullptr;
         }
-        return &*it;
+        return list;
     }
 };
+
+std::optional<StableData> Read(Reader& r, const std::optional<JsonValue>& parsed);
 }  // namespace
 
 std::optional<StableData> StableData::Parse(std::string_view text, const std::string& fileName, std::string& error) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = fileName + ": not valid JSON (" + e.what() + ")";
-        return std::nullopt;
-    }
-    Reader r{fileName, error};
+    Reader r(fileName, error);
+    return Read(r, r.ParseText(text));
+}
+
+std::optional<StableData> StableData::Load(const std::filesystem::path& path, std::string& error) {
+    Reader r(path.string(), error);
+    return Read(r, r.ParseFile(path));
+}
+
+namespace {
+std::optional<StableData> Read(Reader& r, const std::optional<JsonValue>& parsed) {
+    if (!parsed) return std::nullopt;
+    const JsonValue& doc = *parsed;
     if (!r.Entry(doc, "top level", {"horses", "riders"})) return std::nullopt;
-    const json* horses = r.List(doc, "horses");
+    const JsonValue* horses = r.List(doc, "horses");
     if (!horses) return std::nullopt;
-    const json* riders = r.List(doc, "riders");
+    const JsonValue* riders = r.List(doc, "riders");
     if (!riders) return std::nullopt;
 
     StableData data;
     for (size_t i = 0; i < horses->size(); ++i) {
         const std::string where = "horses[" + std::to_string(i) + "]";
-        const json& h = (*horses)[i];
+        const JsonValue& h = (*horses)[i];
         HorseSpec spec;
-        if (!r.Entry(h, where, {"name", "coat"}) || !r.Name(h["name"], where + ".name", spec.name) ||
-            !r.Colour(h["coat"], where + ".coat", spec.coat))
+        if (!r.Entry(h, where, {"name", "coat"}) || !r.Name(*h.Find("name"), where + ".name", spec.name) ||
+            !r.Colour(*h.Find("coat"), where + ".coat", spec.coat))
             return std::nullopt;
         data.horses.push_back(std::move(spec));
     }
     for (size_t i = 0; i < riders->size(); ++i) {
         const std::string where = "riders[" + std::to_string(i) + "]";
-        const json& d = (*riders)[i];
+        const JsonValue& d = (*riders)[i];
         RiderSpec spec;
-        if (!r.Entry(d, where, {"name", "jacket", "price"}) || !r.Name(d["name"], where + ".name", spec.name) ||
-            !r.Colour(d["jacket"], where + ".jacket", spec.jacket))
+        if (!r.Entry(d, where, {"name", "jacket", "price"}) || !r.Name(*d.Find("name"), where + ".name", spec.name) ||
+            !r.Colour(*d.Find("jacket"), where + ".jacket", spec.jacket))
             return std::nullopt;
-        const json& price = d["price"];
-        if (!price.is_number_integer() || price.get<long long>() < 0 || price.get<long long>() > 100000000) {
+        const JsonValue& price = *d.Find("price");
+        if (!price.isInteger() || price.integer() < 0 || price.integer() > 100000000) {
             r.Fail(where + ".price", "must be a whole number from 0 to 100000000");
             return std::nullopt;
         }
-        spec.price = static_cast<int>(price.get<long long>());
+        spec.price = static_cast<int>(price.integer());
         // A new player owns only riders that cost nothing and has no cash: without a free first
         // rider nobody could ride at all.
         if (i == 0 && spec.price != 0) {
@@ -124,14 +108,4 @@ std::optional<StableData> StableData::Parse(std::string_view text, const std::st
     }
     return data;
 }
-
-std::optional<StableData> StableData::Load(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot be opened";
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.string(), error);
-}
+}  // namespace

@@ -1,10 +1,7 @@
 #include "shell/game_config.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
 #include "platform/device.h"
+#include "platform/json.h"
 
 namespace {
 GameConfigValues& Current() {
@@ -31,22 +28,10 @@ constexpr Field kFields[] = {
 
 bool GameConfig::Load(const std::filesystem::path& path, std::string& error) {
     const std::string file = path.string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot be opened";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = file + ": not valid JSON (" + e.what() + ")";
-        return false;
-    }
-    if (!doc.is_object()) {
+    JsonReader r(file, error);
+    const auto doc = r.ParseFile(path);
+    if (!doc) return false;
+    if (!doc->isObject()) {
         error = file + ": expected an object of settings at the top level";
         return false;
     }
@@ -54,16 +39,16 @@ bool GameConfig::Load(const std::filesystem::path& path, std::string& error) {
     // All or nothing: a half-read file would mix shipped values with defaults unnoticed.
     GameConfigValues loaded;
     for (const Field& f : kFields) {
-        auto it = doc.find(f.name);
-        if (it == doc.end()) {
+        const JsonValue* v = doc->Find(f.name);
+        if (!v) {
             error = file + ": field \"" + f.name + "\" is missing";
             return false;
         }
-        if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
+        if (!v->isString() || v->string().empty()) {
             error = file + ": field \"" + f.name + "\" must be a non-empty text";
             return false;
         }
-        loaded.*f.member = it->get<std::string>();
+        loaded.*f.member = v->string();
     }
     Current() = std::move(loaded);
     return true;
