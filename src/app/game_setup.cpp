@@ -62,17 +62,6 @@ fs::path ExecutableFolder() {
     return fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path();
 }
 
-// Class-wide selection values and single instances start afresh with every setup, as they do
-// with every launch of the app.
-void ResetSelection() {
-    GameManager::ResetStatics();
-    GameUI::ResetStatics();
-    NavigationGuide::ResetStatics();
-    HomeCamera::ResetStatics();
-    RiderSelection::ResetStatics();
-    AudioManager::ResetStatics();
-    SceneLoader::ResetStatics();
-}
 }  // namespace
 
 // Once a frame, after everything else: moves the silent sound on by the frame's real time and
@@ -107,7 +96,7 @@ fs::path GameSetup::FindGameDataFolder() {
 
 std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::string& error) {
     std::unique_ptr<GameSetup> g(new GameSetup());
-    ResetSelection();
+    ResetGameStatics();  // every setup starts as a launch of the app does
 
     const fs::path gameData = settings.gameDataDir ? fs::path(*settings.gameDataDir) : FindGameDataFolder();
     if (gameData.empty()) {
@@ -149,5 +138,5 @@ GameSetup::~GameSetup() {
     runtime.RemoveService(housekeeping_.get());
     GameServices::Install(nullptr);
     Store::Install(nullptr);
-    ResetSelection();
+    ResetGameStatics();  // every setup starts as a launch of the app does
 }

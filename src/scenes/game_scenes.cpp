@@ -2,7 +2,14 @@
 
 #include <memory>
 
+#include "levelplay/game_manager.h"
+#include "levelplay/game_ui.h"
+#include "levelplay/navigation_guide.h"
 #include "platform/scenes.h"
+#include "progression/home_camera.h"
+#include "progression/rider_selection.h"
+#include "shell/audio_manager.h"
+#include "shell/scene_loader.h"
 #include "scenes/scene_builders.h"
 
 std::optional<GameData> LoadGameData(const std::filesystem::path& folder, std::string& error) {
@@ -20,4 +27,14 @@ void RegisterGameScenes(const GameData& data) {
     Templates::Register(scene_names::kSceneLoaderTemplate, BuildSceneLoaderTemplate);
     Templates::Register(scene_names::kAudioManagerTemplate, BuildAudioManager);
     Templates::Register(scene_names::kPickupEffectTemplate, BuildPickupEffectTemplate);
+}
+
+void ResetGameStatics() {
+    GameManager::ResetStatics();
+    GameUI::ResetStatics();
+    NavigationGuide::ResetStatics();
+    HomeCamera::ResetStatics();
+    RiderSelection::ResetStatics();
+    AudioManager::ResetStatics();
+    SceneLoader::ResetStatics();
 }

@@ -20,3 +20,7 @@ std::optional<GameData> LoadGameData(const std::filesystem::path& folder, std::s
 // Registers every scene and template with the running Runtime (they are per runtime). The data is
 // copied: the builders keep their own.
 void RegisterGameScenes(const GameData& data);
+
+// Puts every class-wide selection value and single-instance reference of the game back to its
+// value at launch, as a new run of the app would find them.
+void ResetGameStatics();

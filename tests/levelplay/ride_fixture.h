@@ -4,6 +4,8 @@
 // with both result panels, the jump guide and the level controller. The clock is stepped by hand.
 #include <gtest/gtest.h>
 
+#include "scenes/game_scenes.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -70,13 +72,7 @@ protected:
     ~RideFixture() override { ResetStatics(); }
 
     static void ResetStatics() {
-        GameManager::ResetStatics();
-        GameUI::ResetStatics();
-        NavigationGuide::ResetStatics();
-        HomeCamera::ResetStatics();
-        RiderSelection::ResetStatics();
-        AudioManager::ResetStatics();
-        SceneLoader::ResetStatics();
+        ResetGameStatics();
         Store::DeleteKey(StoredKeys::kLevelsPlayed);
         Store::DeleteKey(StoredKeys::kCash);
         Store::Save();

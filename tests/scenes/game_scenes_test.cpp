@@ -31,13 +31,7 @@ const char* kStable = R"({"horses": [{"name": "A", "coat": "#804020"}, {"name": 
     "riders": [{"name": "R", "jacket": "#2040a0", "price": 0}]})";
 
 void ResetStatics() {
-    GameManager::ResetStatics();
-    GameUI::ResetStatics();
-    NavigationGuide::ResetStatics();
-    HomeCamera::ResetStatics();
-    RiderSelection::ResetStatics();
-    AudioManager::ResetStatics();
-    SceneLoader::ResetStatics();
+    ResetGameStatics();
     Store::DeleteKey(StoredKeys::kLevelsPlayed);
     Store::Save();
 }
