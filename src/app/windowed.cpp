@@ -51,6 +51,7 @@ bool InScene(const char* name) { return SceneManager::activeSceneName() == name;
 // script reads the line).
 struct FrameLog {
     std::vector<double> frame, game, draw;  // milliseconds
+    std::vector<double> calls, meshes;
     double firstFrameMs = -1;
 
     static double Percentile(std::vector<double> v, double p) {
@@ -64,9 +65,9 @@ struct FrameLog {
         getrusage(RUSAGE_SELF, &use);
         std::printf(
             "frame stats: frames %zu | frame median %.2f ms, p99 %.2f ms | game+physics median %.2f ms, p99 %.2f ms"
-            " | draw submit median %.2f ms | first frame %.0f ms after start | peak RSS %.1f MB | cores %ld\n",
+            " | draw submit median %.2f ms, %.0f draw calls, %.0f meshes | first frame %.0f ms after start | peak RSS %.1f MB | cores %ld\n",
             frame.size(), Percentile(frame, 0.5), Percentile(frame, 0.99), Percentile(game, 0.5), Percentile(game, 0.99),
-            Percentile(draw, 0.5), firstFrameMs, static_cast<double>(use.ru_maxrss) / 1024.0, sysconf(_SC_NPROCESSORS_ONLN));
+            Percentile(draw, 0.5), Percentile(calls, 0.5), Percentile(meshes, 0.5), firstFrameMs, static_cast<double>(use.ru_maxrss) / 1024.0, sysconf(_SC_NPROCESSORS_ONLN));
     }
 };
 }  // namespace
@@ -172,6 +173,8 @@ int RunWindowed(const Options& options) {
             if (InScene("PlayScene") && frame > 2) {
                 log.frame.push_back((end - frameStart) * 1000.0);
                 log.draw.push_back(renderer.stats().drawSeconds * 1000.0);
+                log.calls.push_back(renderer.stats().drawCalls);
+                log.meshes.push_back(renderer.stats().meshesDrawn);
                 log.game.push_back((frameCall - renderer.stats().drawSeconds) * 1000.0);
             }
             frameStart = end;

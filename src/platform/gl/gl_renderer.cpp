@@ -37,9 +37,35 @@ struct GpuMesh {
 };
 
 struct LitUniforms {
-    GLint model, normalMat, viewProj, lightViewProj, color, patternColor, pattern, patternScale, texture, unlit,
-        emission, lightDir, lightColor, ambient, cameraPos, fogColor, fogRange, shadows, shadowMap;
+    GLint viewProj, lightViewProj, lightDir, lightColor, ambient, cameraPos, fogColor, fogRange, shadows, shadowMap,
+        noise;
 };
+
+// 16 x 16 cells of smooth value noise that tile, sampled at 16 texels a cell.
+std::vector<uint8_t> NoiseTexels(int size) {
+    constexpr int kCells = 16;
+    uint32_t state = 0x9e3779b9u;
+    std::vector<float> lattice(kCells * kCells);
+    for (float& v : lattice) {
+        state = state * 1664525u + 1013904223u;
+        v = static_cast<float>(state >> 8) / 16777216.0f;
+    }
+    std::vector<uint8_t> out(static_cast<size_t>(size) * static_cast<size_t>(size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float fx = static_cast<float>(x) * kCells / static_cast<float>(size);
+            const float fy = static_cast<float>(y) * kCells / static_cast<float>(size);
+            const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+            float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+            tx = tx * tx * (3 - 2 * tx);
+            ty = ty * ty * (3 - 2 * ty);
+            auto at = [&](int i, int j) { return lattice[static_cast<size_t>((j % kCells) * kCells + (i % kCells))]; };
+            const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+            const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+            out[static_cast<size_t>(y * size + x)] = static_cast<uint8_t>(std::lround((a + (b - a) * ty) * 255.0f));
+        }
+    return out;
+}
 
 int TextureKind(const std::string& name) {
     if (name.empty()) return 0;
@@ -74,13 +100,6 @@ struct Frustum {
     }
 };
 
-void NormalMatrix(const Matrix4x4& model, float out[9]) {
-    const Matrix4x4 inv = model.inverse();
-    // Transpose of the inverse's upper 3x3, column-major.
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv.at(c, r);
-}
-
 // World units across a sprite at scale 1: the size its picture would have. The jump guide's
 // marker is made to be read from the saddle and the camera behind it.
 float SpriteSize(const std::string& name) { return name == "jump_indicator" ? 2.5f : 1.0f; }
@@ -90,6 +109,38 @@ struct DrawItem {
     Matrix4x4 model;
     float distance;
 };
+
+// What the lit program takes per instance, in the order of its attributes 2 to 8.
+struct Instance {
+    float model[16];
+    float color[4];
+    float patternColor[4];
+    float params[4];  // pattern, pattern scale, texture, emission (1 = unlit)
+};
+
+Instance MakeInstance(const Matrix4x4& model, Color color, const MeshRenderer* m) {
+    Instance in{};
+    std::memcpy(in.model, model.m, sizeof in.model);
+    in.color[0] = color.r;
+    in.color[1] = color.g;
+    in.color[2] = color.b;
+    in.color[3] = color.a;
+    if (m) {
+        in.patternColor[0] = m->patternColor.r;
+        in.patternColor[1] = m->patternColor.g;
+        in.patternColor[2] = m->patternColor.b;
+        in.patternColor[3] = m->patternColor.a;
+        in.params[0] = static_cast<float>(static_cast<int>(m->pattern));
+        in.params[1] = m->patternScale;
+        in.params[2] = static_cast<float>(TextureKind(m->texture));
+        in.params[3] = m->unlit ? 1.0f : std::min(m->emission, 0.99f);
+    } else {
+        in.params[3] = 1.0f;
+    }
+    return in;
+}
+
+bool IsFlat(PrimitiveShape s) { return s == PrimitiveShape::Plane || s == PrimitiveShape::Disc; }
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -100,7 +151,7 @@ struct GlRenderer::Impl {
 
     GLuint lit = 0, depth = 0, sky = 0;
     LitUniforms u{};
-    GLint depthModel = -1, depthLightViewProj = -1;
+    GLint depthLightViewProj = -1;
     GLint skyInv = -1, skyZenith = -1, skyHorizon = -1, skySun = -1, skySunColor = -1;
     GpuMesh meshes[kShapeCount];
     GLuint emptyVao = 0;
@@ -108,11 +159,15 @@ struct GlRenderer::Impl {
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int fboW = 0, fboH = 0, fboSamples = -1;
     GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint noiseTex = 0;
 
     UiPainter ui;
     std::vector<const MeshRenderer*> meshList;
     std::vector<const SpriteRenderer*> sprites;
-    std::vector<DrawItem> opaque, blended;
+    std::vector<DrawItem> opaque, blended, casters;
+    std::vector<Instance> instances;
+    std::vector<uint8_t> instanceShape;
+    GLuint instanceVbo = 0;
     std::string description;
 
     ~Impl() {
@@ -122,9 +177,11 @@ struct GlRenderer::Impl {
             glDeleteBuffers(1, &m.ibo);
         }
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+        if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
         ReleaseSceneTarget();
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
+        if (noiseTex) glDeleteTextures(1, &noiseTex);
         for (GLuint p : {lit, depth, sky})
             if (p) glDeleteProgram(p);
     }
@@ -141,7 +198,11 @@ struct GlRenderer::Impl {
     void EnsureShadowMap();
     void Draw();
     void DrawScene(int w, int h);
-    void DrawItemLit(const DrawItem& item);
+    // Appends instances; returns the index of the first.
+    size_t Add(const std::vector<DrawItem>& items);
+    size_t Add(const Matrix4x4& model, Color color, PrimitiveShape shape);
+    // Draws [first, first + count) in runs of one shape each, one instanced call a run.
+    void DrawRuns(size_t first, size_t count, bool cullSolid, bool offsetFlat);
 };
 
 bool GlRenderer::Impl::Init(std::string& error) {
@@ -155,11 +216,21 @@ bool GlRenderer::Impl::Init(std::string& error) {
     if (!(depth = gl_util::BuildProgram(find("depth"), error))) return false;
     if (!(sky = gl_util::BuildProgram(find("sky"), error))) return false;
     auto L = [&](const char* n) { return glGetUniformLocation(lit, n); };
-    u = {L("uModel"),    L("uNormalMat"), L("uViewProj"),  L("uLightViewProj"), L("uColor"),     L("uPatternColor"),
-         L("uPattern"),  L("uPatternScale"), L("uTexture"), L("uUnlit"),        L("uEmission"),  L("uLightDir"),
-         L("uLightColor"), L("uAmbient"), L("uCameraPos"), L("uFogColor"),      L("uFogRange"),  L("uShadows"),
-         L("uShadowMap")};
-    depthModel = glGetUniformLocation(depth, "uModel");
+    u = {L("uViewProj"), L("uLightViewProj"), L("uLightDir"), L("uLightColor"), L("uAmbient"),
+         L("uCameraPos"), L("uFogColor"),     L("uFogRange"), L("uShadows"),    L("uShadowMap"), L("uNoise")};
+    {
+        constexpr int kNoiseSize = 256;
+        const auto texels = NoiseTexels(kNoiseSize);
+        glGenTextures(1, &noiseTex);
+        glBindTexture(GL_TEXTURE_2D, noiseTex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kNoiseSize, kNoiseSize, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
     depthLightViewProj = glGetUniformLocation(depth, "uLightViewProj");
     skyInv = glGetUniformLocation(sky, "uInvViewProj");
     skyZenith = glGetUniformLocation(sky, "uZenith");
@@ -188,6 +259,11 @@ bool GlRenderer::Impl::Init(std::string& error) {
                               reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         m.count = static_cast<GLsizei>(data.indices.size());
         m.radius = PrimitiveBoundingRadius(shape);
+        if (!instanceVbo) glGenBuffers(1, &instanceVbo);
+        for (GLuint a = 2; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
     }
     glBindVertexArray(0);
     glGenVertexArrays(1, &emptyVao);
@@ -235,23 +311,50 @@ void GlRenderer::Impl::EnsureShadowMap() {
     glReadBuffer(GL_NONE);
 }
 
-void GlRenderer::Impl::DrawItemLit(const DrawItem& item) {
-    const MeshRenderer& m = *item.mesh;
-    const GpuMesh& g = meshes[static_cast<int>(m.shape)];
-    float normalMat[9];
-    NormalMatrix(item.model, normalMat);
-    glUniformMatrix4fv(u.model, 1, GL_FALSE, item.model.m);
-    glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, normalMat);
-    glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform4f(u.patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, m.patternColor.a);
-    glUniform1i(u.pattern, static_cast<int>(m.pattern));
-    glUniform1f(u.patternScale, m.patternScale);
-    glUniform1i(u.texture, TextureKind(m.texture));
-    glUniform1i(u.unlit, m.unlit ? 1 : 0);
-    glUniform1f(u.emission, m.emission);
-    glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr);
-    ++stats.drawCalls;
+size_t GlRenderer::Impl::Add(const std::vector<DrawItem>& items) {
+    const size_t first = instances.size();
+    for (const DrawItem& it : items) {
+        instances.push_back(MakeInstance(it.model, it.mesh->color, it.mesh));
+        instanceShape.push_back(static_cast<uint8_t>(it.mesh->shape));
+    }
+    return first;
+}
+
+size_t GlRenderer::Impl::Add(const Matrix4x4& model, Color color, PrimitiveShape shape) {
+    instances.push_back(MakeInstance(model, color, nullptr));
+    instanceShape.push_back(static_cast<uint8_t>(shape));
+    return instances.size() - 1;
+}
+
+void GlRenderer::Impl::DrawRuns(size_t first, size_t count, bool cullSolid, bool offsetFlat) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    size_t i = first;
+    const size_t end = first + count;
+    while (i < end) {
+        const uint8_t shape = instanceShape[i];
+        size_t j = i + 1;
+        while (j < end && instanceShape[j] == shape) ++j;
+        const GpuMesh& g = meshes[shape];
+        const bool flat = IsFlat(static_cast<PrimitiveShape>(shape));
+        if (cullSolid && !flat)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+        if (offsetFlat) glPolygonOffset(flat ? -2.0f : 0.0f, flat ? -4.0f : 0.0f);
+        glBindVertexArray(g.vao);
+        // No base instance in GL ES 3.0: the run's attributes point at its first instance.
+        const size_t base = i * sizeof(Instance);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 16));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, patternColor)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, params)));
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(j - i));
+        ++stats.drawCalls;
+        i = j;
+    }
 }
 
 void GlRenderer::Impl::DrawScene(int w, int h) {
@@ -286,11 +389,12 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
         ambient = light->ambient;
     }
 
-    // Gather, cull and split.
+    // Gather, cull and split. Casters out of view still throw shadows into it.
     RenderScene::CollectMeshes(meshList);
     const Frustum frustum(viewProj);
     opaque.clear();
     blended.clear();
+    casters.clear();
     stats.meshesCulled = 0;
     for (const MeshRenderer* m : meshList) {
         if (!m->gameObject()->activeInHierarchy()) continue;
@@ -300,17 +404,58 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
         const float sy = Vector3{model.at(0, 1), model.at(1, 1), model.at(2, 1)}.magnitude();
         const float sz = Vector3{model.at(0, 2), model.at(1, 2), model.at(2, 2)}.magnitude();
         const float r = meshes[static_cast<int>(m->shape)].radius * std::max({sx, sy, sz});
-        const bool casts = quality.shadowMap && m->castShadows && !m->unlit && m->color.a >= 1.0f;
-        if (!frustum.Sees(c, r) && !casts) {
+        const bool see = frustum.Sees(c, r);
+        const bool transparent = m->color.a < 1.0f || TextureKind(m->texture) == 1 || TextureKind(m->texture) == 2;
+        DrawItem item{m, model, Vector3::Distance(c, eye)};
+        if (quality.shadowMap && m->castShadows && !m->unlit && !transparent) casters.push_back(item);
+        if (!see) {
             ++stats.meshesCulled;
             continue;
         }
-        DrawItem item{m, model, Vector3::Distance(c, eye)};
-        if (m->color.a < 1.0f || TextureKind(m->texture) == 1 || TextureKind(m->texture) == 2)
-            blended.push_back(item);
-        else
-            opaque.push_back(item);
+        (transparent ? blended : opaque).push_back(item);
     }
+    // Opaque: in bands of distance, near first, so that what is near hides what lies behind it
+    // before that is shaded; within a band by shape, so that each shape is one call.
+    auto band = [](float d) { return d < 25.0f ? 0 : d < 90.0f ? 1 : 2; };
+    std::sort(opaque.begin(), opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
+        const int ba = band(a.distance), bb = band(b.distance);
+        if (ba != bb) return ba < bb;
+        return a.mesh->shape != b.mesh->shape ? a.mesh->shape < b.mesh->shape : a.distance < b.distance;
+    });
+    // Blended: far to near, as blending needs.
+    std::sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    stats.meshesDrawn = static_cast<int>(opaque.size() + blended.size());
+
+    instances.clear();
+    instanceShape.clear();
+    const size_t opaqueFirst = Add(opaque);
+    const size_t blendedFirst = Add(blended);
+    const size_t casterFirst = Add(casters);
+    // World sprites: a disc in the sprite's own x-y plane with a darker rim, so it reads on any
+    // ground. They are guides for the player: where the horse or a fence stands in front of one,
+    // it still shows through, fainter (the first set, drawn where the depth test fails).
+    UiDraw::CollectSprites(sprites);
+    const size_t spriteFirst = instances.size();
+    for (int pass = 0; pass < 2; ++pass)
+        for (const SpriteRenderer* sp : sprites) {
+            if (!sp->gameObject()->activeInHierarchy() || sp->color.a <= 0) continue;
+            const float size = SpriteSize(sp->sprite);
+            Matrix4x4 toXY = Matrix4x4::Identity();  // disc (x, 0, z) -> sprite plane (x, z, 0)
+            toXY.at(1, 1) = 0;
+            toXY.at(2, 1) = -1;
+            toXY.at(1, 2) = 1;
+            toXY.at(2, 2) = 0;
+            const Matrix4x4 world = sp->transform().localToWorldMatrix() * Matrix4x4::Scale({size, size, size}) * toXY;
+            const Color c = sp->color;
+            const float fade = pass == 0 ? 0.5f : 1.0f;
+            Add(world, {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, 0.75f * c.a * fade}, PrimitiveShape::Disc);
+            Add(world * Matrix4x4::Scale({0.8f, 1, 0.8f}), {c.r, c.g, c.b, (pass == 0 ? 0.6f : 0.95f) * c.a},
+                PrimitiveShape::Disc);
+        }
+    const size_t spritesPerPass = (instances.size() - spriteFirst) / 2;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
+                 GL_STREAM_DRAW);
 
     // Shadow map: a light's-eye view of the casters around where the camera looks.
     Matrix4x4 lightViewProj = Matrix4x4::Identity();
@@ -326,30 +471,10 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
         glViewport(0, 0, kShadowMapSize, kShadowMapSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_LEQUAL);
         glUseProgram(depth);
         glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m);
-        for (const DrawItem& it : opaque) {
-            if (!it.mesh->castShadows || it.mesh->unlit) continue;
-            glUniformMatrix4fv(depthModel, 1, GL_FALSE, it.model.m);
-            const GpuMesh& g = meshes[static_cast<int>(it.mesh->shape)];
-            glBindVertexArray(g.vao);
-            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr);
-            ++stats.drawCalls;
-        }
-        // Casters outside the camera's view were kept only for the map.
-        opaque.erase(std::remove_if(opaque.begin(), opaque.end(),
-                                    [&](const DrawItem& it) {
-                                        const Vector3 c{it.model.at(0, 3), it.model.at(1, 3), it.model.at(2, 3)};
-                                        const float r = meshes[static_cast<int>(it.mesh->shape)].radius *
-                                                        std::max({Vector3{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)}.magnitude(),
-                                                                  Vector3{it.model.at(0, 1), it.model.at(1, 1), it.model.at(2, 1)}.magnitude(),
-                                                                  Vector3{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)}.magnitude()});
-                                        const bool out = !frustum.Sees(c, r);
-                                        if (out) ++stats.meshesCulled;
-                                        return out;
-                                    }),
-                     opaque.end());
+        DrawRuns(casterFirst, casters.size(), false, false);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
@@ -357,26 +482,12 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
     glClearColor(horizon.r, horizon.g, horizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // Sky.
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glUseProgram(sky);
-    const Matrix4x4 inv = viewProj.inverse();
-    glUniformMatrix4fv(skyInv, 1, GL_FALSE, inv.m);
-    glUniform3f(skyZenith, zenith.r, zenith.g, zenith.b);
-    glUniform3f(skyHorizon, horizon.r, horizon.g, horizon.b);
-    glUniform3f(skySun, toLight.x, toLight.y, toLight.z);
-    glUniform3f(skySunColor, lightColor.r, lightColor.g, lightColor.b);
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats.drawCalls;
-
-    // Opaque meshes, front to back, grouped loosely by shape.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
     // The world is left-handed and the view flips it, so outward faces wind clockwise on screen.
     glFrontFace(GL_CW);
-    glDepthMask(GL_TRUE);
     glUseProgram(lit);
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
     glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, lightViewProj.m);
@@ -388,65 +499,41 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
     glUniform2f(u.fogRange, fogStart, fogEnd);
     glUniform1i(u.shadows, quality.shadowMap ? 1 : 0);
     glUniform1i(u.shadowMap, 1);
+    glUniform1i(u.noise, 2);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, quality.shadowMap ? shadowTex : 0);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, noiseTex);
     glActiveTexture(GL_TEXTURE0);
-
-    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
-    for (const DrawItem& it : opaque) {
-        const bool flat = it.mesh->shape == PrimitiveShape::Plane || it.mesh->shape == PrimitiveShape::Disc;
-        if (flat)
-            glDisable(GL_CULL_FACE);
-        else
-            glEnable(GL_CULL_FACE);
-        DrawItemLit(it);
-    }
+    DrawRuns(opaqueFirst, opaque.size(), true, false);
     glDisable(GL_CULL_FACE);
-    stats.meshesDrawn = static_cast<int>(opaque.size() + blended.size());
 
-    // Blended meshes back to front; flat ones (blob shadows) pulled towards the eye so they never
-    // fight the ground they lie on.
-    std::sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    // Sky, after the opaque meshes, where nothing was drawn: the far plane's depth still passes.
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky);
+    const Matrix4x4 inv = viewProj.inverse();
+    glUniformMatrix4fv(skyInv, 1, GL_FALSE, inv.m);
+    glUniform3f(skyZenith, zenith.r, zenith.g, zenith.b);
+    glUniform3f(skyHorizon, horizon.r, horizon.g, horizon.b);
+    glUniform3f(skySun, toLight.x, toLight.y, toLight.z);
+    glUniform3f(skySunColor, lightColor.r, lightColor.g, lightColor.b);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+
+    // Blended meshes; flat ones (blob shadows) pulled towards the eye so they never fight the
+    // ground they lie on.
+    glUseProgram(lit);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    for (const DrawItem& it : blended) {
-        const bool flat = it.mesh->shape == PrimitiveShape::Plane || it.mesh->shape == PrimitiveShape::Disc;
-        glPolygonOffset(flat ? -2.0f : 0.0f, flat ? -4.0f : 0.0f);
-        DrawItemLit(it);
-    }
+    DrawRuns(blendedFirst, blended.size(), false, true);
 
-    // World sprites: a disc in the sprite's own x-y plane, outlined so it reads on any ground. They
-    // are guides for the player, so where the horse or a fence stands in front of one it still
-    // shows through, fainter.
-    UiDraw::CollectSprites(sprites);
     glPolygonOffset(-3.0f, -6.0f);
-    for (int pass = 0; pass < 2; ++pass) {
-        glDepthFunc(pass == 0 ? GL_GREATER : GL_LEQUAL);
-        const float fade = pass == 0 ? 0.5f : 1.0f;
-        for (const SpriteRenderer* s : sprites) {
-            if (!s->gameObject()->activeInHierarchy() || s->color.a <= 0) continue;
-            const float size = SpriteSize(s->sprite);
-            const Matrix4x4 world = s->transform().localToWorldMatrix() * Matrix4x4::Scale({size, size, size});
-            Matrix4x4 toXY = Matrix4x4::Identity();  // disc (x, 0, z) -> sprite plane (x, z, 0)
-            toXY.at(1, 1) = 0;
-            toXY.at(2, 1) = -1;
-            toXY.at(1, 2) = 1;
-            toXY.at(2, 2) = 0;
-            MeshRenderer rim;
-            rim.shape = PrimitiveShape::Disc;
-            rim.unlit = true;
-            rim.color = Color{s->color.r * 0.35f, s->color.g * 0.35f, s->color.b * 0.35f, 0.75f * s->color.a * fade};
-            DrawItemLit({&rim, world * toXY, 0});
-            MeshRenderer face;
-            face.shape = PrimitiveShape::Disc;
-            face.unlit = true;
-            face.color = Color{s->color.r, s->color.g, s->color.b, (pass == 0 ? 0.6f : 0.95f) * s->color.a};
-            DrawItemLit({&face, world * toXY * Matrix4x4::Scale({0.8f, 1, 0.8f}), 0});
-        }
-    }
+    glDepthFunc(GL_GREATER);
+    DrawRuns(spriteFirst, spritesPerPass, false, false);
     glDepthFunc(GL_LEQUAL);
+    DrawRuns(spriteFirst + spritesPerPass, spritesPerPass, false, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

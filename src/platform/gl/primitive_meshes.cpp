@@ -4,7 +4,7 @@
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 24;
+constexpr int kSegments = 18;
 
 struct Builder {
     MeshData mesh;
@@ -112,10 +112,10 @@ MeshData BuildPrimitive(PrimitiveShape shape) {
             Box(b);
             break;
         case PrimitiveShape::Sphere:
-            Sphere(b, 0.5f, 0, 0, 16);
+            Sphere(b, 0.5f, 0, 0, 12);
             break;
         case PrimitiveShape::Capsule:
-            Sphere(b, 0.5f, -0.5f, 0.5f, 16);
+            Sphere(b, 0.5f, -0.5f, 0.5f, 12);
             break;
         case PrimitiveShape::Cylinder:
             Lathe(b, {{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}});

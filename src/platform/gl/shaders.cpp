@@ -4,23 +4,37 @@ namespace gl_shaders {
 namespace {
 
 // ---- lit meshes -------------------------------------------------------------------------------
+// One draw call covers every instance of a shape: the model matrix and the surface come per
+// instance, so that a scene of hundreds of parts costs a handful of calls.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aPatternColor;
+layout(location = 8) in vec4 aParams;  // pattern, pattern scale, texture, emission
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec3 vLocal;
 out vec4 vLightClip;
+flat out vec4 vColor;
+flat out vec4 vPatternColor;
+flat out vec4 vParams;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPos, 1.0);
     vWorldPos = world.xyz;
-    vNormal = normalize(uNormalMat * aNormal);
+    vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
     vLocal = aPos;
     vLightClip = uLightViewProj * world;
+    vColor = aColor;
+    vPatternColor = aPatternColor;
+    vParams = aParams;
     gl_Position = uViewProj * world;
 }
 )";
@@ -30,13 +44,9 @@ in vec3 vWorldPos;
 in vec3 vNormal;
 in vec3 vLocal;
 in vec4 vLightClip;
-uniform vec4 uColor;
-uniform vec4 uPatternColor;
-uniform int uPattern;      // 0 plain, 1 stripes, 2 checker, 3 mottled
-uniform float uPatternScale;
-uniform int uTexture;      // 0 none, 1 soft blob, 2 glow, 3 grass
-uniform int uUnlit;
-uniform float uEmission;
+flat in vec4 vColor;
+flat in vec4 vPatternColor;
+flat in vec4 vParams;
 uniform vec3 uLightDir;    // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -47,14 +57,11 @@ uniform int uShadows;
 uniform sampler2D uShadowMap;
 out vec4 fragColor;
 
-float Hash(vec2 p) {
-    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
-}
+// Value noise from a small tiling texture with mipmaps: cheaper than computing it per pixel, and
+// the mipmaps keep fine grain from shimmering in the distance.
+uniform sampler2D uNoise;
 float Noise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), u.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), u.x), u.y);
+    return texture(uNoise, p * (1.0 / 16.0)).r;
 }
 
 float Shadow(vec3 n, vec3 l) {
@@ -73,7 +80,12 @@ float Shadow(vec3 n, vec3 l) {
 }
 
 void main() {
-    vec4 base = uColor;
+    int uPattern = int(vParams.x + 0.5);  // 0 plain, 1 stripes, 2 checker, 3 mottled
+    float uPatternScale = vParams.y;
+    int uTexture = int(vParams.z + 0.5);  // 0 none, 1 soft blob, 2 glow, 3 grass
+    float uEmission = vParams.w;          // 1 draws the colour alone
+    vec4 uPatternColor = vPatternColor;
+    vec4 base = vColor;
     if (uPattern == 1) {
         float band = step(0.5, fract(vLocal.x * uPatternScale + 0.25));
         base = mix(base, uPatternColor, band);
@@ -81,9 +93,9 @@ void main() {
         vec2 cell = floor(vLocal.xz * uPatternScale);
         base = mix(base, uPatternColor, mod(cell.x + cell.y, 2.0) * 0.5);
     } else if (uPattern == 3) {
-        float n = Noise(vWorldPos.xz * uPatternScale) * 0.6 + Noise(vWorldPos.xz * uPatternScale * 4.3) * 0.4;
-        base = mix(base, uPatternColor, n);
+        base = mix(base, uPatternColor, Noise(vWorldPos.xz * uPatternScale));
     }
+    float dist = length(uCameraPos - vWorldPos);
     if (uTexture == 1) {
         float r = length(vLocal.xz) * 2.0;
         base.a *= 1.0 - smoothstep(0.35, 1.0, r);
@@ -97,7 +109,7 @@ void main() {
     if (base.a < 0.004) discard;
 
     vec3 rgb;
-    if (uUnlit == 1) {
+    if (uEmission >= 1.0) {
         rgb = base.rgb;
     } else {
         vec3 n = normalize(vNormal);
@@ -113,7 +125,6 @@ void main() {
         rgb = base.rgb * (ambient + uLightColor * diffuse * shadow) + uLightColor * spec * shadow;
         rgb = mix(rgb, base.rgb, uEmission);
     }
-    float dist = length(uCameraPos - vWorldPos);
     float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     rgb = mix(rgb, uFogColor, fog * fog * (3.0 - 2.0 * fog));
     fragColor = vec4(rgb, base.a);
@@ -123,10 +134,13 @@ void main() {
 // ---- shadow map depth -------------------------------------------------------------------------
 const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
 uniform mat4 uLightViewProj;
 void main() {
-    gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0);
+    gl_Position = uLightViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
 }
 )";
 
@@ -143,7 +157,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.9999, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else was
 }
 )";
 
