@@ -433,7 +433,7 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
     const size_t casterFirst = Add(casters);
     // World sprites: a disc in the sprite's own x-y plane with a darker rim, so it reads on any
     // ground. They are guides for the player: where the horse or a fence stands in front of one,
-    // it still shows through, fainter (the first set, drawn where the depth test fails).
+    // its outline still shows through (the first set, drawn where the depth test fails).
     UiDraw::CollectSprites(sprites);
     const size_t spriteFirst = instances.size();
     for (int pass = 0; pass < 2; ++pass)
@@ -447,10 +447,14 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
             toXY.at(2, 2) = 0;
             const Matrix4x4 world = sp->transform().localToWorldMatrix() * Matrix4x4::Scale({size, size, size}) * toXY;
             const Color c = sp->color;
-            const float fade = pass == 0 ? 0.5f : 1.0f;
-            Add(world, {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, 0.75f * c.a * fade}, PrimitiveShape::Disc);
-            Add(world * Matrix4x4::Scale({0.8f, 1, 0.8f}), {c.r, c.g, c.b, (pass == 0 ? 0.6f : 0.95f) * c.a},
-                PrimitiveShape::Disc);
+            if (pass == 0) {
+                Add(world, {c.r, c.g, c.b, 0.85f * c.a}, PrimitiveShape::Disc);
+                instances.back().params[2] = 4;  // the ring
+                Add(world * Matrix4x4::Scale({0.4f, 1, 0.4f}), {c.r, c.g, c.b, 0.5f * c.a}, PrimitiveShape::Disc);
+                continue;
+            }
+            Add(world, {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, 0.75f * c.a}, PrimitiveShape::Disc);
+            Add(world * Matrix4x4::Scale({0.8f, 1, 0.8f}), {c.r, c.g, c.b, 0.95f * c.a}, PrimitiveShape::Disc);
         }
     const size_t spritesPerPass = (instances.size() - spriteFirst) / 2;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);

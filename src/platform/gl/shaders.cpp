@@ -82,7 +82,7 @@ float Shadow(vec3 n, vec3 l) {
 void main() {
     int uPattern = int(vParams.x + 0.5);  // 0 plain, 1 stripes, 2 checker, 3 mottled
     float uPatternScale = vParams.y;
-    int uTexture = int(vParams.z + 0.5);  // 0 none, 1 soft blob, 2 glow, 3 grass
+    int uTexture = int(vParams.z + 0.5);  // 0 none, 1 soft blob, 2 glow, 3 grass, 4 ring
     float uEmission = vParams.w;          // 1 draws the colour alone
     vec4 uPatternColor = vPatternColor;
     vec4 base = vColor;
@@ -102,6 +102,10 @@ void main() {
     } else if (uTexture == 2) {
         float r = length(vLocal.xz) * 2.0;
         base.a *= pow(max(1.0 - r, 0.0), 1.6);
+    } else if (uTexture == 4) {
+        // A ring: the outline of a disc.
+        float r = length(vLocal.xz) * 2.0;
+        base.a *= smoothstep(0.7, 0.78, r) * (1.0 - smoothstep(0.94, 1.0, r));
     } else if (uTexture == 3) {
         float blades = Noise(vWorldPos.xz * 9.0);
         base.rgb *= 0.88 + 0.24 * blades;

@@ -131,6 +131,28 @@ TEST_F(GamePictures, HomeMenu) {
     EXPECT_GT(brightest, 0.9f);
 }
 
+TEST_F(GamePictures, LoadingScreenShowsTheHorseAndTheBarAsTheTemplateFillsIt) {
+    GameManager::LevelNo = 1;
+    SceneLoader::LoadScene("PlayScene");
+    // The loading screen exists from the call on; the frame that follows draws it (the new scene
+    // may already have taken over when that frame ends, the picture is of the frame).
+    GameObject* bar = Find("SceneLoader/Bar");
+    ASSERT_NE(bar, nullptr);
+    const Color barColour = bar->GetComponent<Image>()->drawColor();
+    const Rect filled = bar->GetComponent<Image>()->FilledRect(bar->GetComponent<RectTransform>()->screenRect());
+    const Rect icon = RectOf("SceneLoader/HorseIcon");
+    Frames(1);
+    const auto pic = gl_test::Capture(renderer());
+    gl_test::Keep(renderer(), "loading");
+    EXPECT_LT(Distance(pic.At(filled.x + 4, filled.center().y), barColour), 0.12f);
+    EXPECT_LT(Distance(pic.At(filled.xMax() - 4, filled.center().y), barColour), 0.12f);
+    // The horse icon: its white shape stands out of the dark background.
+    int light = 0;
+    for (float x = icon.x; x < icon.xMax(); x += 2)
+        for (float y = icon.y; y < icon.yMax(); y += 2) light += pic.At(x, y).g > 0.85f;
+    EXPECT_GT(light, 150) << "no horse icon";
+}
+
 TEST_F(GamePictures, RideBeforeTheStart) {
     EnterRide();
     const auto pic = gl_test::Capture(renderer());
