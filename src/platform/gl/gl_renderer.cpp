@@ -565,6 +565,8 @@ void GlRenderer::Impl::Draw() {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
+void GlRenderer::PrepareAhead() { UiPainter::PrepareFonts(); }
+
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     if (!r->impl_->Init(error)) return nullptr;

@@ -30,6 +30,8 @@ class GlRenderer : public FrameService {
 public:
     // The context must be current. Fails (with the reason in `error`) when a shader does not build.
     static std::unique_ptr<GlRenderer> Create(std::string& error);
+    // Work that needs no GL context (the font atlas), begun in the background before there is one.
+    static void PrepareAhead();
     ~GlRenderer() override;
 
     // The drawable size in pixels; set by the window before every frame.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <vector>
 
 #include "platform/gl/gl_renderer.h"
@@ -44,10 +45,68 @@ struct Box {
     float h() const { return max.y - min.y; }
     ImVec2 centre() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
 };
+// The atlas is baked on a worker thread that starts with the window, so that the glyphs are ready
+// by the time the GL context is: the bake needs no context, and it is the slowest part of start-up.
+struct FontBake {
+    ImFontAtlas* atlas = nullptr;
+    std::vector<ImFont*> fonts, bold;
+    bool dejaVu = false;
+};
+
+FontBake BakeFonts() {
+    FontBake out;
+    out.atlas = IM_NEW(ImFontAtlas)();
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2195, 0x25A0, 0x25FF,
+                                     0x2713, 0x2717, 0x20AC, 0x20AC, 0};
+    std::filesystem::path regular, boldPath;
+    for (const char* folder : kFontFolders) {
+        if (std::filesystem::exists(std::filesystem::path(folder) / "DejaVuSans.ttf")) {
+            regular = std::filesystem::path(folder) / "DejaVuSans.ttf";
+            boldPath = std::filesystem::path(folder) / "DejaVuSans-Bold.ttf";
+            break;
+        }
+    }
+    out.dejaVu = !regular.empty();
+    for (float size : kBakedSizes) {
+        // Horizontal oversampling keeps small text even; large glyphs have pixels enough without.
+        ImFontConfig cfg;
+        cfg.OversampleH = size < 28 ? 2 : 1;
+        cfg.OversampleV = 1;
+        cfg.PixelSnapH = false;
+        ImFont* f = nullptr;
+        ImFont* b = nullptr;
+        if (!regular.empty()) {
+            f = out.atlas->AddFontFromFileTTF(regular.c_str(), size, &cfg, ranges);
+            const bool wantBold = size >= kSmallestBold && std::filesystem::exists(boldPath);
+            b = wantBold ? out.atlas->AddFontFromFileTTF(boldPath.c_str(), size, &cfg, ranges) : f;
+        }
+        if (!f) {
+            ImFontConfig fallback;
+            fallback.SizePixels = size;
+            f = b = out.atlas->AddFontDefault(&fallback);
+        }
+        out.fonts.push_back(f);
+        out.bold.push_back(b ? b : f);
+    }
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    out.atlas->GetTexDataAsAlpha8(&pixels, &w, &h);  // builds it
+    return out;
+}
+
+std::future<FontBake>& PendingBake() {
+    static std::future<FontBake> bake;
+    return bake;
+}
 }  // namespace
+
+void UiPainter::PrepareFonts() {
+    if (!PendingBake().valid()) PendingBake() = std::async(std::launch::async, BakeFonts);
+}
 
 struct UiPainter::Impl {
     ImGuiContext* context = nullptr;
+    ImFontAtlas* atlas = nullptr;  // shared with the context, which does not own it
     std::vector<ImFont*> fonts;  // regular, one per baked size
     std::vector<ImFont*> bold;
     GLuint fontTexture = 0;
@@ -66,6 +125,7 @@ struct UiPainter::Impl {
         if (vbo) glDeleteBuffers(1, &vbo);
         if (ibo) glDeleteBuffers(1, &ibo);
         if (context) ImGui::DestroyContext(context);
+        if (atlas) IM_DELETE(atlas);
     }
 
     bool Init(std::string& error);
@@ -84,44 +144,17 @@ struct UiPainter::Impl {
 
 bool UiPainter::Impl::Init(std::string& error) {
     IMGUI_CHECKVERSION();
-    context = ImGui::CreateContext();
+    PrepareFonts();
+    FontBake baked = PendingBake().get();
+    atlas = baked.atlas;
+    fonts = std::move(baked.fonts);
+    bold = std::move(baked.bold);
+    context = ImGui::CreateContext(atlas);
     ImGui::SetCurrentContext(context);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-
-    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2195, 0x25A0, 0x25FF,
-                                     0x2713, 0x2717, 0x20AC, 0x20AC, 0};
-    std::filesystem::path regular, boldPath;
-    for (const char* folder : kFontFolders) {
-        if (std::filesystem::exists(std::filesystem::path(folder) / "DejaVuSans.ttf")) {
-            regular = std::filesystem::path(folder) / "DejaVuSans.ttf";
-            boldPath = std::filesystem::path(folder) / "DejaVuSans-Bold.ttf";
-            break;
-        }
-    }
-    for (float size : kBakedSizes) {
-        // Horizontal oversampling keeps small text even; large glyphs have pixels enough without.
-        ImFontConfig cfg;
-        cfg.OversampleH = size < 28 ? 2 : 1;
-        cfg.OversampleV = 1;
-        cfg.PixelSnapH = false;
-        ImFont* f = nullptr;
-        ImFont* b = nullptr;
-        if (!regular.empty()) {
-            f = io.Fonts->AddFontFromFileTTF(regular.c_str(), size, &cfg, ranges);
-            const bool wantBold = size >= kSmallestBold && std::filesystem::exists(boldPath);
-            b = wantBold ? io.Fonts->AddFontFromFileTTF(boldPath.c_str(), size, &cfg, ranges) : f;
-        }
-        if (!f) {
-            ImFontConfig fallback;
-            fallback.SizePixels = size;
-            f = b = io.Fonts->AddFontDefault(&fallback);
-        }
-        fonts.push_back(f);
-        bold.push_back(b ? b : f);
-    }
-    if (regular.empty()) Log::Error("ERROR: DejaVu Sans not found (install fonts-dejavu-core); using a fallback font");
+    if (!baked.dejaVu) Log::Error("ERROR: DejaVu Sans not found (install fonts-dejavu-core); using a fallback font");
 
     // One byte a texel: coverage in red, read back as white with that alpha.
     unsigned char* pixels = nullptr;

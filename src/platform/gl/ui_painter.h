@@ -15,6 +15,10 @@ public:
     // Draws every visible widget onto the bound framebuffer of the given size.
     void Draw(int width, int height, FrameStats& stats);
 
+    // Starts baking the font atlas in the background; Init waits for it. Safe to call early and
+    // more than once.
+    static void PrepareFonts();
+
     // Picture names the painter draws as shapes; any other name draws as a plain rounded panel.
     static const char* const* knownSprites();
 
