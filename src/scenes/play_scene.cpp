@@ -194,7 +194,7 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     ui->cashLabel = Caption(canvas, "CashLabel", UiAnchors::TopLeft(), {110, -40}, "Cash", "0");
     ui->penaltiesLabel = Caption(canvas, "PenaltiesLabel", UiAnchors::TopLeft(), {300, -40}, "Penalties", "0/0");
     ui->hurdlesLabel = Caption(canvas, "HurdlesLabel", UiAnchors::TopLeft(), {490, -40}, "Hurdles", "0/0");
-    ui->timeLabel = Caption(canvas, "TimeLabel", UiAnchors::Top(), {0, -40}, "Time", "00:00");
+    ui->timeLabel = Caption(canvas, "TimeLabel", UiAnchors::TopLeft(), {680, -40}, "Time", "00:00");
     ClickButton(canvas, "PauseButton", UiAnchors::TopRight(), {-70, -50}, {100, 70}, "II", [ui] { ui->PauseGame(); });
 
     // Steering: the slider along the bottom, its knob the first child; the buttons in the corners.
