@@ -19,9 +19,10 @@
 #include "scenes/stable_data.h"
 
 namespace {
-// The ride's ring: its centre and the half-width of the rail around it.
-constexpr Vector3 kRingCentre{20, 0, 40};
-constexpr float kRingHalf = 75;
+// The ride's ring: its centre and the half-width of the rail around it, set for each scene from
+// where its hurdles and horses stand, so that every course lies inside the rail.
+Vector3 ringCentre{20, 0, 40};
+float ringHalf = 75;
 
 const Color kWhite{0.95f, 0.95f, 0.93f, 1};
 const Color kHoof{0.16f, 0.13f, 0.11f, 1};
@@ -316,22 +317,23 @@ void FenceAndPosts(GameObject* env, Color fence) {
     GameObject* f = Pivot(env, "Fence", {0, 0, 0});
     for (int side = 0; side < 4; ++side) {
         const bool alongX = side % 2 == 0;
-        const float offset = side < 2 ? kRingHalf : -kRingHalf;
-        for (float s = -kRingHalf; s <= kRingHalf + 0.01f; s += 7.5f) {
-            const Vector3 at = alongX ? Vector3{kRingCentre.x + s, 0.55f, kRingCentre.z + offset}
-                                      : Vector3{kRingCentre.x + offset, 0.55f, kRingCentre.z + s};
+        const float offset = side < 2 ? ringHalf : -ringHalf;
+        for (float s = -ringHalf; s <= ringHalf + 0.01f; s += 7.5f) {
+            const Vector3 at = alongX ? Vector3{ringCentre.x + s, 0.55f, ringCentre.z + offset}
+                                      : Vector3{ringCentre.x + offset, 0.55f, ringCentre.z + s};
             Part(f, "Post", PrimitiveShape::Box, at, {0.18f, 1.1f, 0.18f}, fence);
         }
-        const Vector3 size = alongX ? Vector3{2 * kRingHalf, 0.12f, 0.12f} : Vector3{0.12f, 0.12f, 2 * kRingHalf};
+        const Vector3 size = alongX ? Vector3{2 * ringHalf, 0.12f, 0.12f} : Vector3{0.12f, 0.12f, 2 * ringHalf};
         for (float y : {0.5f, 1.0f}) {
-            const Vector3 mid = alongX ? Vector3{kRingCentre.x, y, kRingCentre.z + offset} : Vector3{kRingCentre.x + offset, y, kRingCentre.z};
+            const Vector3 mid = alongX ? Vector3{ringCentre.x, y, ringCentre.z + offset} : Vector3{ringCentre.x + offset, y, ringCentre.z};
             Part(f, "Rail", PrimitiveShape::Box, mid, size, fence);
         }
     }
 }
 
 void FarGround(GameObject* env, Color ground) {
-    MeshRenderer* far = Part(env, "FarGround", PrimitiveShape::Plane, {kRingCentre.x, -0.05f, kRingCentre.z}, {1400, 1, 1400}, ground * 0.92f);
+    // A metre below the ring's floor: closer, the two planes fight in the depth buffer far off.
+    MeshRenderer* far = Part(env, "FarGround", PrimitiveShape::Plane, {ringCentre.x, -1.0f, ringCentre.z}, {1400, 1, 1400}, ground * 0.92f);
     far->pattern = SurfacePattern::Mottled;
     far->patternColor = ground * 0.8f;
     far->patternScale = 0.03f;
@@ -342,7 +344,7 @@ void FarGround(GameObject* env, Color ground) {
 Color GroundColour(GameObject* env, Color colour, SurfacePattern pattern, const char* texture, float size) {
     if (Transform* g = env->transform().Find("Ground"))
         if (auto* m = g->gameObject()->GetComponent<MeshRenderer>()) return m->color;
-    MeshRenderer* floor = Part(env, "Ground", PrimitiveShape::Plane, kRingCentre, {size, 1, size}, colour);
+    MeshRenderer* floor = Part(env, "Ground", PrimitiveShape::Plane, ringCentre, {size, 1, size}, colour);
     floor->pattern = pattern;
     floor->patternColor = colour * 0.86f;
     floor->patternScale = pattern == SurfacePattern::Checker ? 40 : 0.35f;
@@ -357,7 +359,7 @@ void Hills(GameObject* env, Dice& dice, Color ground) {
         const float r = dice.Range(230, 300);
         const float size = dice.Range(90, 150);
         MeshRenderer* h = Part(env, "Hill", PrimitiveShape::Sphere,
-                               {kRingCentre.x + std::cos(a) * r, -size * 0.32f, kRingCentre.z + std::sin(a) * r},
+                               {ringCentre.x + std::cos(a) * r, -size * 0.32f, ringCentre.z + std::sin(a) * r},
                                {size * 1.6f, size * 0.8f, size}, ground * dice.Range(0.75f, 0.95f));
         h->castShadows = false;
         h->pattern = SurfacePattern::Mottled;
@@ -373,21 +375,21 @@ void DressMeadow(GameObject* env, Dice& dice) {
     GameObject* trees = Pivot(env, "Trees", {0, 0, 0});
     for (int i = 0; i < 90; ++i) {
         const float a = dice.Range(0, 6.2831853f);
-        const float r = dice.Range(kRingHalf + 10, kRingHalf + 65);
+        const float r = dice.Range(ringHalf + 10, ringHalf + 65);
         // The ring is square: push points that fall inside it back out past the rail.
         Vector3 p{std::cos(a) * r, 0, std::sin(a) * r};
-        if (std::fabs(p.x) < kRingHalf + 6 && std::fabs(p.z) < kRingHalf + 6) p = p * ((kRingHalf + 8) / std::max(std::fabs(p.x), std::fabs(p.z)));
-        Tree(trees, kRingCentre + p, dice, dice.Next() < 0.3f);
+        if (std::fabs(p.x) < ringHalf + 6 && std::fabs(p.z) < ringHalf + 6) p = p * ((ringHalf + 8) / std::max(std::fabs(p.x), std::fabs(p.z)));
+        Tree(trees, ringCentre + p, dice, dice.Next() < 0.3f);
     }
     // Wild flowers in clumps along the rail.
     GameObject* patches = Pivot(env, "Flowers", {0, 0, 0});
     for (int i = 0; i < 40; ++i) {
         GameObject* clump = Decor(patches, "Clump", dice);
-        const float s = dice.Range(-kRingHalf + 4, kRingHalf - 4);
+        const float s = dice.Range(-ringHalf + 4, ringHalf - 4);
         const int side = dice.Pick(4);
-        const float in = kRingHalf - dice.Range(1.5f, 3.5f);
+        const float in = ringHalf - dice.Range(1.5f, 3.5f);
         const Vector3 at = side == 0 ? Vector3{s, 0, in} : side == 1 ? Vector3{s, 0, -in} : side == 2 ? Vector3{in, 0, s} : Vector3{-in, 0, s};
-        clump->transform().SetLocalPosition(kRingCentre + at);
+        clump->transform().SetLocalPosition(ringCentre + at);
         Part(clump, "Leaves", PrimitiveShape::Sphere, {0, 0.1f, 0}, {1.3f, 0.35f, 1.1f}, kLeaf);
         for (int k = 0; k < 4; ++k)
             Part(clump, "Bloom", PrimitiveShape::Sphere, {dice.Range(-0.45f, 0.45f), 0.28f, dice.Range(-0.4f, 0.4f)},
@@ -416,24 +418,25 @@ void Stand(GameObject* parent, Vector3 at, float yawDegrees, float length, Dice&
 }
 
 void DressArena(GameObject* env, Dice& dice) {
-    const Color ground = GroundColour(env, {0.86f, 0.76f, 0.55f, 1}, SurfacePattern::Mottled, "", 2 * kRingHalf + 12);
+    const Color ground = GroundColour(env, {0.86f, 0.76f, 0.55f, 1}, SurfacePattern::Mottled, "", 2 * ringHalf + 12);
     FarGround(env, {0.34f, 0.52f, 0.25f, 1});
     FenceAndPosts(env, kWhite);
     Hills(env, dice, {0.34f, 0.52f, 0.25f, 1});
     GameObject* stands = Pivot(env, "Stands", {0, 0, 0});
     // Stands face the ring from behind two of its sides.
+    const float standLength = std::min(36.0f, ringHalf * 0.55f);
     for (int i = 0; i < 3; ++i) {
-        const float x = -50.0f + 50.0f * static_cast<float>(i);
-        Stand(stands, kRingCentre + Vector3{x, 0, kRingHalf + 4}, 0, 36, dice);
-        Stand(stands, kRingCentre + Vector3{-kRingHalf - 4, 0, x}, -90, 36, dice);
+        const float x = ringHalf * 0.66f * static_cast<float>(i - 1);
+        Stand(stands, ringCentre + Vector3{x, 0, ringHalf + 4}, 0, standLength, dice);
+        Stand(stands, ringCentre + Vector3{-ringHalf - 4, 0, x}, -90, standLength, dice);
     }
     // Sponsor boards along the rail and flags at the corners.
     GameObject* boards = Pivot(env, "Boards", {0, 0, 0});
     for (int i = 0; i < 24; ++i) {
         GameObject* b = Decor(boards, "Board", dice);
-        const float s = -kRingHalf + 6 + (2 * kRingHalf - 12) * (static_cast<float>(i % 12) + 0.5f) / 12.0f;
+        const float s = -ringHalf + 6 + (2 * ringHalf - 12) * (static_cast<float>(i % 12) + 0.5f) / 12.0f;
         const bool far = i < 12;
-        b->transform().SetLocalPosition(kRingCentre + (far ? Vector3{s, 0, kRingHalf - 1.2f} : Vector3{-kRingHalf + 1.2f, 0, s}));
+        b->transform().SetLocalPosition(ringCentre + (far ? Vector3{s, 0, ringHalf - 1.2f} : Vector3{-ringHalf + 1.2f, 0, s}));
         b->transform().SetLocalRotation(Quaternion::Euler(0, far ? 0.0f : -90.0f, 0));
         const Color c = kCrowd[dice.Pick(6)];
         MeshRenderer* m = Part(b, "Panel", PrimitiveShape::Box, {0, 0.45f, 0}, {5, 0.8f, 0.1f}, c);
@@ -443,17 +446,35 @@ void DressArena(GameObject* env, Dice& dice) {
     }
     for (float sx : {-1.0f, 1.0f})
         for (float sz : {-1.0f, 1.0f}) {
-            GameObject* f = Pivot(env, "Flag", kRingCentre + Vector3{sx * (kRingHalf + 2), 0, sz * (kRingHalf + 2)});
+            GameObject* f = Pivot(env, "Flag", ringCentre + Vector3{sx * (ringHalf + 2), 0, sz * (ringHalf + 2)});
             Part(f, "Pole", PrimitiveShape::Cylinder, {0, 4, 0}, {0.12f, 8, 0.12f}, kWhite);
             Part(f, "Cloth", PrimitiveShape::Box, {0.8f, 7.3f, 0}, {1.6f, 1.0f, 0.04f}, kCrowd[dice.Pick(6)]);
         }
     GameObject* trees = Pivot(env, "Trees", {0, 0, 0});
     for (int i = 0; i < 40; ++i) {
         const float a = dice.Range(0, 6.2831853f);
-        const float r = dice.Range(kRingHalf + 28, kRingHalf + 80);
-        Tree(trees, kRingCentre + Vector3{std::cos(a) * r, 0, std::sin(a) * r}, dice, dice.Next() < 0.5f);
+        const float r = dice.Range(ringHalf + 28, ringHalf + 80);
+        Tree(trees, ringCentre + Vector3{std::cos(a) * r, 0, std::sin(a) * r}, dice, dice.Next() < 0.5f);
     }
     (void)ground;
+}
+}  // namespace
+
+namespace {
+void FitRing(const std::vector<GameObject*>& objects) {
+    Vector3 lo{1e9f, 0, 1e9f}, hi{-1e9f, 0, -1e9f};
+    bool any = false;
+    for (const GameObject* go : objects) {
+        if (!go->GetComponent<Hurdle>() && !go->GetComponent<Locomotion>()) continue;
+        const Vector3 p = go->transform().position();
+        lo = Vector3::Min(lo, p);
+        hi = Vector3::Max(hi, p);
+        any = true;
+    }
+    if (!any) return;
+    ringCentre = {(lo.x + hi.x) * 0.5f, 0, (lo.z + hi.z) * 0.5f};
+    // Room to turn beyond the outermost hurdle before the rail.
+    ringHalf = std::max(30.0f, std::max(hi.x - lo.x, hi.z - lo.z) * 0.5f + 22.0f);
 }
 }  // namespace
 
@@ -484,6 +505,7 @@ void Dress(Scene& scene) {
     // A snapshot: dressing adds objects to the scene.
     std::vector<GameObject*> objects;
     for (const auto& o : scene.objects()) objects.push_back(o.get());
+    FitRing(objects);
     for (GameObject* go : objects) {
         if (auto* loco = go->GetComponent<Locomotion>())
             DressHorse(go, loco);
