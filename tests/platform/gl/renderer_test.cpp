@@ -173,4 +173,48 @@ TEST_F(RendererScene, EveryQualityLevelDrawsTheSceneAndTheWidgetsStaySharp) {
     EXPECT_LT(QualityFor(0).renderScale, QualityFor(2).renderScale);
 }
 
+TEST_F(RendererScene, TogglesFillAmountsAndTextFieldsDrawTheirState) {
+    Toggle *on = nullptr, *off = nullptr;
+    Image* bar = nullptr;
+    InputField* field = nullptr;
+    Build([&](Scene&) {
+        ::Canvas* canvas = UiBuild::Canvas("Widgets");
+        UiBuild::Panel(canvas, "Back", UiAnchors::Stretch(), {0, 0}, {0, 0}, {0.1f, 0.1f, 0.15f, 1});
+        on = UiBuild::Toggle(canvas, "On", UiAnchors::TopLeft(), {100, -100}, {80, 80}, {}, true);
+        off = UiBuild::Toggle(canvas, "Off", UiAnchors::TopLeft(), {250, -100}, {80, 80}, {}, false);
+        bar = UiBuild::Panel(canvas, "Bar", UiAnchors::Center(), {0, 0}, {600, 40}, {0.95f, 0.75f, 0.2f, 1});
+        bar->fillMethod = FillMethod::Horizontal;
+        bar->fillAmount = 0.25f;
+        field = UiBuild::InputField(canvas, "Name", UiAnchors::Bottom(), {0, 120}, {500, 70}, "Your name");
+    });
+    for (Toggle* t : {on, off}) t->GetComponent<Image>()->color = {0.2f, 0.5f, 0.9f, 1};
+    on->graphic->color = {1, 1, 1, 1};
+    field->SetText("Zoë");
+    runtime_.Frame(1.0 / 60);
+    const auto pic = gl_test::Capture(window_->renderer());
+    gl_test::Keep(window_->renderer(), "widgets");
+
+    // The tick of a toggle that is on: white strokes inside its box; none in the one that is off.
+    auto whiteIn = [&](const Rect& r) {
+        int n = 0;
+        for (float x = r.x; x < r.xMax(); x += 1)
+            for (float y = r.y; y < r.yMax(); y += 1) n += pic.At(x, y).b > 0.97f && pic.At(x, y).r > 0.97f;
+        return n;
+    };
+    EXPECT_GT(whiteIn(on->GetComponent<RectTransform>()->screenRect()), 40);
+    EXPECT_EQ(whiteIn(off->GetComponent<RectTransform>()->screenRect()), 0);
+
+    // A quarter of the bar is filled, from the left.
+    const Rect b = bar->GetComponent<RectTransform>()->screenRect();
+    EXPECT_LT(Distance(pic.At(b.x + b.width * 0.1f, b.center().y), bar->color), 0.1f);
+    EXPECT_GT(Distance(pic.At(b.x + b.width * 0.6f, b.center().y), bar->color), 0.3f);
+
+    // The field shows its text, not its placeholder: dark glyphs on its face.
+    const Rect f = field->GetComponent<RectTransform>()->screenRect();
+    int dark = 0;
+    for (float x = f.x; x < f.xMax(); x += 1) dark += pic.At(x, f.center().y).g < 0.4f;
+    EXPECT_GT(dark, 5);
+    EXPECT_FALSE(field->placeholder->isActiveAndEnabled());
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include "gl_fixture.h"
 #include "platform/input.h"
+#include "platform/runtime.h"
+#include "platform/scenes.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -127,6 +130,33 @@ TEST_F(WindowInput, TypedTextAndFocusLoss) {
     window_->SetFocusLostCallback(nullptr);
     EXPECT_EQ(input_.inputString(), "Zoë");
     EXPECT_EQ(lost, 1);
+}
+
+// A phone's keyboard (and SDL's text events) only while a field is being edited.
+TEST_F(WindowInput, TextInputRunsWhileAFieldIsEdited) {
+    Runtime runtime;
+    EventSystem events(&input_);
+    runtime.AddService(&input_);
+    runtime.AddService(&events);
+    input_.SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
+    InputField* field = nullptr;
+    runtime.RegisterScene("Form", [&](Scene&) {
+        field = UiBuild::InputField(UiBuild::Canvas("Form"), "Name", UiAnchors::Center(), {0, 0}, {400, 80});
+    });
+    ASSERT_TRUE(runtime.LoadSceneNow("Form"));
+    runtime.Frame(1.0 / 60);
+    window_->PumpEvents(input_);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    UiInput::TapOn(input_, *field);
+    runtime.Frame(1.0 / 60);
+    ASSERT_TRUE(field->isFocused());
+    window_->PumpEvents(input_);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    UiInput::Tap(input_, {5, 5});  // elsewhere: the edit ends
+    runtime.Frame(1.0 / 60);
+    window_->PumpEvents(input_);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 }  // namespace
