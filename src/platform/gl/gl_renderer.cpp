@@ -425,6 +425,8 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
     // Blended: far to near, as blending needs.
     std::sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     stats.meshesDrawn = static_cast<int>(opaque.size() + blended.size());
+    // The shadow map needs no order but one call a shape.
+    std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh->shape < b.mesh->shape; });
 
     instances.clear();
     instanceShape.clear();
