@@ -119,12 +119,17 @@ private:
     float jumpHeight_ = 0;
 };
 
-// Keys for the horse: W or Up a gear up, S or Down a gear down, Space to jump. Steering comes from
-// the locomotion's steering value, not from here.
+// Keys for the horse: W or Up a gear up, S or Down a gear down, Space to jump. While the
+// "Horizontal" axis (Left/Right or A/D) is held it steers, writing the steering component of the
+// locomotion's steering value and leaving the drive as it is; on letting go it writes 0 once, so the
+// on-screen controls steer again from then on.
 class HorseKeyboardInput : public Component {
 public:
     Ref<Locomotion> locomotion;  // the one on this object when left empty
     void Update() override;
+
+private:
+    bool steeringByKeys_ = false;
 };
 
 // ---- mounting -----------------------------------------------------------------------------------

@@ -122,6 +122,22 @@ TEST_F(Horse, KeysChangeGearAndJump) {
     Seconds(1);
     press(KeyCode::Space);
     EXPECT_TRUE(loco->isAirborne());
+
+    // Held arrows steer and keep the drive; letting go straightens once and then leaves the value
+    // to whatever else steers.
+    input.QueueKeyDown(KeyCode::RightArrow);
+    Steps(1);
+    EXPECT_EQ(loco->steering.Value(), Vector2(1, 1));
+    input.QueueKeyUp(KeyCode::RightArrow);
+    input.QueueKeyDown(KeyCode::A);
+    Steps(1);
+    EXPECT_EQ(loco->steering.Value(), Vector2(-1, 1));
+    input.QueueKeyUp(KeyCode::A);
+    Steps(1);
+    EXPECT_EQ(loco->steering.Value(), Vector2(0, 1));
+    loco->steering.SetValue({0.5f, 1});
+    Steps(2);
+    EXPECT_EQ(loco->steering.Value(), Vector2(0.5f, 1));
     rt.RemoveService(&input);
 }
 
