@@ -58,6 +58,14 @@ float StickValue(Sint16 raw) {
     return Mathf::Clamp((v - std::copysign(kStickDeadZone, v)) / (1.0f - kStickDeadZone), -1.0f, 1.0f);
 }
 
+// Addresses the game opens are its store, privacy and mail pages: only web and mail addresses go to
+// the system's opener, never a file or a program.
+bool OpensSafely(const std::string& url) {
+    for (const char* scheme : {"https://", "http://", "mailto:"})
+        if (url.rfind(scheme, 0) == 0) return url.find_first_of(" \n\r\t\"'`") == std::string::npos;
+    return false;
+}
+
 void AudioCallback(void*, Uint8* stream, int bytes) {
     AudioEngine::Get().Render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
@@ -191,7 +199,7 @@ struct GameWindow::Impl {
 };
 
 GameWindow::GameWindow() : impl_(std::make_unique<Impl>()) {}
-GameWindow::~GameWindow() = default;
+GameWindow::~GameWindow() { Application::SetUrlOpener(nullptr); }
 
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings, std::string& error) {
     GlRenderer::PrepareAhead();
@@ -240,6 +248,13 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings, std
     Log::Info("OpenGL: " + m.renderer->description());
 
     if (settings.audio) m.OpenAudio();
+    Application::SetUrlOpener([](const std::string& url) {
+        if (!OpensSafely(url)) {
+            Log::Error("ERROR: not opening " + url + " (only web and mail addresses are opened)");
+            return;
+        }
+        if (SDL_OpenURL(url.c_str()) != 0) Log::Error("ERROR: could not open " + url + ": " + SDL_GetError());
+    });
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
         for (int i = 0; i < SDL_NumJoysticks(); ++i) m.OpenPad(i);
     SDL_StopTextInput();
@@ -331,6 +346,14 @@ bool GameWindow::PumpEvents(InputSystem& input) {
     }
     m.FeedPad(input);
     m.FollowTextField();
+    // The ride keeps the screen awake; the menus let it sleep as the system likes.
+    const bool awake = Screen::sleepTimeout() == Screen::NeverSleep;
+    if (awake != (SDL_IsScreenSaverEnabled() == SDL_FALSE)) {
+        if (awake)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
     m.UpdateSize(&input);
     return open;
 }

@@ -12,6 +12,7 @@
 
 #include "gl_fixture.h"
 #include "platform/audio.h"
+#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/sdl/game_window.h"
 
@@ -107,5 +108,21 @@ TEST(GameWindowDeathTest, WithoutASoundDeviceTheGamePlaysOnSilentlyAndSaysSoOnce
         (void)window;
     }
     EXPECT_EXIT(OpenWithoutSound(), ::testing::ExitedWithCode(0), "silent lines 1, running 0");
+}
+}  // namespace
+
+namespace {
+TEST(GameWindowLinks, OnlyWebAndMailAddressesGoToTheSystem) {
+    REQUIRE_GL_WINDOW(window);
+    (void)window;
+    // Addresses that are not web or mail pages, or that carry characters a shell would act on,
+    // are refused before the system's opener ever sees them.
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "https://example.org/a b",
+                            "https://example.org/`reboot`"}) {
+        SCOPED_TRACE(url);
+        LogCapture log;
+        Application::OpenURL(url);
+        EXPECT_TRUE(log.Contains("not opening")) << url;
+    }
 }
 }  // namespace
