@@ -344,6 +344,8 @@ bool GameWindow::PumpEvents(InputSystem& input) {
                 break;
         }
     }
+    // A minimised window draws nothing anyone sees, and vsync no longer paces it: idle instead.
+    if (SDL_GetWindowFlags(m.window) & SDL_WINDOW_MINIMIZED) SDL_Delay(30);
     m.FeedPad(input);
     m.FollowTextField();
     // The ride keeps the screen awake; the menus let it sleep as the system likes.
