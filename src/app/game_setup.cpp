@@ -64,18 +64,19 @@ fs::path ExecutableFolder() {
 
 }  // namespace
 
-// Once a frame, after everything else: moves the silent sound on by the frame's real time and
-// delivers the leaderboard's answers.
+// Once a frame, after everything else: moves silent sound on by the frame's real time (a sound
+// card does that itself) and delivers the leaderboard's answers.
 class GameSetup::Housekeeping : public FrameService {
 public:
-    explicit Housekeeping(GameServicesClient* services) : services_(services) {}
+    Housekeeping(GameServicesClient* services, bool soundDevice) : services_(services), soundDevice_(soundDevice) {}
     void OnEndOfFrame() override {
-        AudioEngine::Get().Advance(Time::unscaledDeltaTime());
+        if (!soundDevice_) AudioEngine::Get().Advance(Time::unscaledDeltaTime());
         if (services_) services_->Poll();
     }
 
 private:
     GameServicesClient* services_;
+    bool soundDevice_;
 };
 
 fs::path GameSetup::FindGameDataFolder() {
@@ -120,7 +121,7 @@ std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::stri
 
     Screen::SetSize(settings.screenWidth, settings.screenHeight);
     g->input.SetScreenSize(settings.screenWidth, settings.screenHeight);
-    g->housekeeping_ = std::make_unique<Housekeeping>(g->services_.get());
+    g->housekeeping_ = std::make_unique<Housekeeping>(g->services_.get(), settings.soundDevice);
     g->runtime.AddService(&g->input);
     g->runtime.AddService(&g->events);
     g->runtime.AddService(&g->physics);

@@ -31,6 +31,8 @@ public:
         std::optional<std::string> gameDataDir;  // where courses.json and friends are; found when empty
         int screenWidth = 1280;
         int screenHeight = 720;
+        // A sound card pulls the mix and so moves it on; without one the frame clock has to.
+        bool soundDevice = false;
     };
 
     // On a fault (bad data file, no shipped data folder) returns null with a message in `error`.

@@ -18,14 +18,8 @@
 namespace {
 enum ExitCode { kRideEnded = 0, kBadArguments = 2, kBadData = 3, kRideDidNotEnd = 4 };
 
-// Where main() hands over to the windowed game.
-std::optional<int> HandOverToWindow(const Options& options) { return RunWindowed(options); }
-
-// A desktop session, or an offscreen video driver asked for by name (screenshots without a display).
-bool HasDisplay() { return DisplayAvailable(); }
-
-// A headless ride runs many frames a second, and the jump guide logs its gear on each of them: only
-// error lines reach the terminal, where they would otherwise bury the report.
+// The jump guide logs its gear on every frame, many a second: without --verbose only error lines
+// reach the terminal, where information lines would bury the report and anything worth reading.
 class ErrorsToStderr : public LogSink {
 public:
     void Write(LogLevel level, std::string_view text) override {
@@ -34,13 +28,6 @@ public:
 };
 
 int RideHeadless(const Options& options) {
-    ErrorsToStderr errors;
-    Log::SetEchoToStderr(false);
-    Log::AddSink(&errors);
-    struct Unhook {
-        LogSink* sink;
-        ~Unhook() { Log::RemoveSink(sink); }
-    } unhook{&errors};
     std::string error;
     GameSetup::Settings settings;
     settings.dataDir = options.dataDir;
@@ -95,10 +82,20 @@ int main(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    ErrorsToStderr errors;
+    if (!options->verbose) {
+        Log::SetEchoToStderr(false);
+        Log::AddSink(&errors);
+    }
+    struct Unhook {
+        LogSink* sink;
+        ~Unhook() { Log::RemoveSink(sink); }
+    } unhook{&errors};
     if (!options->headless) {
-        if (HasDisplay()) {
-            if (auto code = HandOverToWindow(*options)) return *code;
-            std::printf("This build has no windowed game yet; riding headless instead.\n");
+        // A desktop session, or an offscreen video driver asked for by name (screenshots without a
+        // display).
+        if (DisplayAvailable()) {
+            return RunWindowed(*options);
         } else {
             std::printf("No display found ($DISPLAY and $WAYLAND_DISPLAY are unset): riding headless with the "
                         "autopilot.\nTo play in a window, run clearround from a desktop session.\n");

@@ -13,6 +13,7 @@ struct Options {
     std::optional<int> frames;
     std::optional<std::string> screenshot;
     std::optional<std::string> dataDir;
+    bool verbose = false;
     bool help = false;
 };
 

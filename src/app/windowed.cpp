@@ -81,7 +81,6 @@ bool DisplayAvailable() {
 }
 
 int RunWindowed(const Options& options) {
-    Log::SetEchoToStderr(true);
     const bool capture = options.screenshot.has_value();
 
     WindowSettings ws;
@@ -101,6 +100,7 @@ int RunWindowed(const Options& options) {
         if (auto pref = GameWindow::PreferredDataFolder()) gs.dataDir = pref->string();
     gs.screenWidth = window->drawableWidth();
     gs.screenHeight = window->drawableHeight();
+    gs.soundDevice = window->audioRunning();
     auto game = GameSetup::Create(gs, error);
     if (!game) {
         std::fprintf(stderr, "clearround: %s\n", error.c_str());
