@@ -68,30 +68,30 @@ int RiddenCourse(const CourseData& courses) {
 
 // A hurdle: the trigger across the lane and the two wing stands on the object itself (so that
 // running into a wing is a knock), five resting bars, and the pick-up on its approach.
-GameObject* BuildHurdle(const HurdleSpec& spec, const std::string& name, Transform* parent, bool showPickup) {
+GameObject* BuildHurdle(const HurdleSpec& plan, const std::string& name, Transform* parent, bool showPickup) {
     GameObject* go = GameObject::Create(name, parent);
     go->layer = ride_layers::kHurdle;
-    go->transform().SetPositionAndRotation(spec.position, spec.Rotation());
+    go->transform().SetPositionAndRotation(plan.position, plan.Rotation());
 
     // Local axes: x points back along the approach, z across the lane.
     auto* trigger = go->AddComponent<BoxCollider>();
     trigger->isTrigger = true;
-    trigger->size = {kTriggerDepth, kTriggerHeight, spec.width};
+    trigger->size = {kTriggerDepth, kTriggerHeight, plan.width};
     trigger->center = {0, kTriggerHeight / 2, 0};
-    const float wingHeight = spec.bars.back() + 0.3f;
+    const float wingHeight = plan.bars.back() + 0.3f;
     for (float side : {-1.0f, 1.0f}) {
         auto* wing = go->AddComponent<BoxCollider>();
         wing->size = {kWingSize, wingHeight, kWingSize};
-        wing->center = {0, wingHeight / 2, side * (spec.width / 2 + kWingSize / 2)};
+        wing->center = {0, wingHeight / 2, side * (plan.width / 2 + kWingSize / 2)};
     }
 
     auto* hurdle = go->AddComponent<Hurdle>();
-    for (size_t i = 0; i < spec.bars.size(); ++i) {
+    for (size_t i = 0; i < plan.bars.size(); ++i) {
         GameObject* bar = GameObject::Create("Bar " + std::to_string(i + 1), &go->transform());
         bar->layer = ride_layers::kBar;
-        bar->transform().SetLocalPosition({0, spec.bars[i], 0});
+        bar->transform().SetLocalPosition({0, plan.bars[i], 0});
         // A hair shorter than the lane, so it rests free of the wing stands.
-        const Vector3 size{kBarThickness, kBarThickness, spec.width - 0.05f};
+        const Vector3 size{kBarThickness, kBarThickness, plan.width - 0.05f};
         bar->AddComponent<BoxCollider>()->size = size;
         auto* body = bar->AddComponent<Rigidbody>();
         body->mass = 4.0f;
@@ -117,22 +117,22 @@ void BuildCourses(const CourseData& data, Built& b, GameObject*& waypointsHolder
     GameObject* courses = GameObject::Create("Courses");
     waypointsHolder = GameObject::Create("Waypoints");
     for (size_t k = 0; k < data.courses.size(); ++k) {
-        const CourseSpec& spec = data.courses[k];
+        const CourseSpec& plan = data.courses[k];
         const std::string tag = std::to_string(k + 1);
         Level level;
-        level.time = spec.time;
-        level.allowedPenalties = spec.allowedPenalties;
+        level.time = plan.time;
+        level.allowedPenalties = plan.allowedPenalties;
         GameObject* holder = GameObject::Create("Course " + tag, &courses->transform());
-        for (size_t i = 0; i < spec.hurdles.size(); ++i)
-            level.hurdles.push_back(BuildHurdle(spec.hurdles[i], "Hurdle " + tag + "." + std::to_string(i + 1),
+        for (size_t i = 0; i < plan.hurdles.size(); ++i)
+            level.hurdles.push_back(BuildHurdle(plan.hurdles[i], "Hurdle " + tag + "." + std::to_string(i + 1),
                                                 &holder->transform(), i == 0));
         GameObject* path = GameObject::Create("Path " + tag, &waypointsHolder->transform());
         JWayPoint* previous = nullptr;
-        for (size_t j = 0; j < spec.waypoints.size(); ++j) {
+        for (size_t j = 0; j < plan.waypoints.size(); ++j) {
             GameObject* wp = GameObject::Create("Waypoint " + tag + "." + std::to_string(j + 1), &path->transform());
-            wp->transform().SetPosition(spec.waypoints[j].position);
+            wp->transform().SetPosition(plan.waypoints[j].position);
             auto* point = wp->AddComponent<JWayPoint>();
-            point->stopingDistance = spec.waypoints[j].stopingDistance;
+            point->stopingDistance = plan.waypoints[j].stopingDistance;
             if (previous) previous->next = wp;
             previous = point;
             level.waypoints.push_back(wp);
@@ -141,10 +141,10 @@ void BuildCourses(const CourseData& data, Built& b, GameObject*& waypointsHolder
     }
 }
 
-GameObject* BuildHorse(const HorseSpec& spec, int index, const CourseSpec& course,
+GameObject* BuildHorse(const HorseSpec& plan, int index, const CourseSpec& course,
                        const std::shared_ptr<SharedVector2>& steering) {
     const HurdleSpec& first = course.hurdles.front();
-    GameObject* go = GameObject::Create("Horse " + std::to_string(index) + " " + spec.name);
+    GameObject* go = GameObject::Create("Horse " + std::to_string(index) + " " + plan.name);
     go->SetTag("Animal");
     go->transform().SetPositionAndRotation(first.position - first.RideDirection() * kRunUp,
                                            Quaternion::LookRotation(first.RideDirection()));
@@ -171,8 +171,8 @@ GameObject* BuildHorse(const HorseSpec& spec, int index, const CourseSpec& cours
     return go;
 }
 
-GameObject* BuildRider(const RiderSpec& spec, int index) {
-    GameObject* go = GameObject::Create("Rider " + std::to_string(index) + " " + spec.name);
+GameObject* BuildRider(const RiderSpec& plan, int index) {
+    GameObject* go = GameObject::Create("Rider " + std::to_string(index) + " " + plan.name);
     go->AddComponent<Rider>();
     go->SetActive(false);
     return go;

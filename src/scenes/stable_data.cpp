@@ -79,32 +79,32 @@ std::optional<StableData> Read(Reader& r, const std::optional<JsonValue>& parsed
     for (size_t i = 0; i < horses->size(); ++i) {
         const std::string where = "horses[" + std::to_string(i) + "]";
         const JsonValue& h = (*horses)[i];
-        HorseSpec spec;
-        if (!r.Entry(h, where, {"name", "coat"}) || !r.Name(*h.Find("name"), where + ".name", spec.name) ||
-            !r.Colour(*h.Find("coat"), where + ".coat", spec.coat))
+        HorseSpec entry;
+        if (!r.Entry(h, where, {"name", "coat"}) || !r.Name(*h.Find("name"), where + ".name", entry.name) ||
+            !r.Colour(*h.Find("coat"), where + ".coat", entry.coat))
             return std::nullopt;
-        data.horses.push_back(std::move(spec));
+        data.horses.push_back(std::move(entry));
     }
     for (size_t i = 0; i < riders->size(); ++i) {
         const std::string where = "riders[" + std::to_string(i) + "]";
         const JsonValue& d = (*riders)[i];
-        RiderSpec spec;
-        if (!r.Entry(d, where, {"name", "jacket", "price"}) || !r.Name(*d.Find("name"), where + ".name", spec.name) ||
-            !r.Colour(*d.Find("jacket"), where + ".jacket", spec.jacket))
+        RiderSpec entry;
+        if (!r.Entry(d, where, {"name", "jacket", "price"}) || !r.Name(*d.Find("name"), where + ".name", entry.name) ||
+            !r.Colour(*d.Find("jacket"), where + ".jacket", entry.jacket))
             return std::nullopt;
         const JsonValue& price = *d.Find("price");
         if (!price.isInteger() || price.integer() < 0 || price.integer() > 100000000) {
             r.Fail(where + ".price", "must be a whole number from 0 to 100000000");
             return std::nullopt;
         }
-        spec.price = static_cast<int>(price.integer());
+        entry.price = static_cast<int>(price.integer());
         // A new player owns only riders that cost nothing and has no cash: without a free first
         // rider nobody could ride at all.
-        if (i == 0 && spec.price != 0) {
+        if (i == 0 && entry.price != 0) {
             r.Fail(where + ".price", "must be 0: the first rider is the one every player starts with");
             return std::nullopt;
         }
-        data.riders.push_back(std::move(spec));
+        data.riders.push_back(std::move(entry));
     }
     return data;
 }

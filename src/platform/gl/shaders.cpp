@@ -123,10 +123,10 @@ void main() {
         float diffuse = max(dot(n, l), 0.0);
         float shadow = Shadow(n, l);
         vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), 32.0) * 0.18;
+        float specular = pow(max(dot(n, h), 0.0), 32.0) * 0.18;
         // Sky from above, warm ground bounce from below.
         vec3 ambient = uAmbient * mix(vec3(0.78, 0.74, 0.66), vec3(1.0), n.y * 0.5 + 0.5);
-        rgb = base.rgb * (ambient + uLightColor * diffuse * shadow) + uLightColor * spec * shadow;
+        rgb = base.rgb * (ambient + uLightColor * diffuse * shadow) + uLightColor * specular * shadow;
         rgb = mix(rgb, base.rgb, uEmission);
     }
     float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);

@@ -111,7 +111,7 @@ protected:
 
 struct FormatCase {
     const char* label;
-    WavSpec spec;
+    WavSpec wav;
     float tolerance;
 };
 
@@ -121,11 +121,11 @@ TEST_P(WavFormatTest, DecodesSamplesOfEveryFormat) {
     const FormatCase& c = GetParam();
     const std::vector<float> samples = {0.0f, 0.5f, -0.5f, 0.25f, -0.99f, 0.75f};
     std::string error;
-    auto clip = AudioClip::LoadFile(Write("jump.wav", Wav(c.spec, samples)), &error);
+    auto clip = AudioClip::LoadFile(Write("jump.wav", Wav(c.wav, samples)), &error);
     ASSERT_NE(clip, nullptr) << error;
     EXPECT_EQ(clip->name(), "jump");
-    EXPECT_EQ(clip->channels(), c.spec.channels);
-    ASSERT_EQ(clip->frames(), static_cast<std::int64_t>(samples.size() / c.spec.channels));
+    EXPECT_EQ(clip->channels(), c.wav.channels);
+    ASSERT_EQ(clip->frames(), static_cast<std::int64_t>(samples.size() / c.wav.channels));
     EXPECT_DOUBLE_EQ(clip->lengthSeconds(), clip->frames() / 48000.0);
     for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_NEAR(clip->samples()[i], samples[i], c.tolerance) << i;
 }
