@@ -8,6 +8,7 @@
 #include "progression/home_camera.h"
 #include "progression/stored_keys.h"
 #include "scenes/game_scenes.h"
+#include "scenes/key_shortcuts.h"
 #include "scenes/scene_builders.h"
 #include "shell/scene_loader.h"
 
@@ -64,6 +65,8 @@ void BuildHomeScene(Scene& scene, const GameData& data) {
     ClickButton(canvas, "LevelUp", UiAnchors::Center(), {300, -20}, {120, 60}, "Lv >", step(&GameManager::LevelNo, 1));
     picker->ride = ClickButton(canvas, "RideButton", UiAnchors::Center(), {0, -140}, {320, 90}, "Ride",
                                [] { SceneLoader::LoadScene(scene_names::kPlay); });
+    // Return rides, as the Ride button does.
+    canvas->gameObject()->AddComponent<KeyShortcuts>()->Bind(KeyCode::Return, {picker->ride});
     // Like the level panel of the stable, the menu opens on the next level to play: the highest
     // open one of the chapter (a "next level" from the ride lands here as well).
     HomeCamera::selectLevel = false;

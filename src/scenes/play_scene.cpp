@@ -27,6 +27,7 @@
 #include "riding/smooth_follow.h"
 #include "riding/steering_joystick.h"
 #include "scenes/game_scenes.h"
+#include "scenes/key_shortcuts.h"
 #include "scenes/scene_builders.h"
 
 namespace {
@@ -195,7 +196,8 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     ui->penaltiesLabel = Caption(canvas, "PenaltiesLabel", UiAnchors::TopLeft(), {300, -40}, "Penalties", "0/0");
     ui->hurdlesLabel = Caption(canvas, "HurdlesLabel", UiAnchors::TopLeft(), {490, -40}, "Hurdles", "0/0");
     ui->timeLabel = Caption(canvas, "TimeLabel", UiAnchors::TopLeft(), {680, -40}, "Time", "00:00");
-    ClickButton(canvas, "PauseButton", UiAnchors::TopRight(), {-70, -50}, {100, 70}, "II", [ui] { ui->PauseGame(); });
+    Button* pauseButton =
+        ClickButton(canvas, "PauseButton", UiAnchors::TopRight(), {-70, -50}, {100, 70}, "II", [ui] { ui->PauseGame(); });
 
     // Steering: the slider along the bottom, its knob the first child; the buttons in the corners.
     Image* sliderBack = UiBuild::Panel(canvas, "SteeringSlider", UiAnchors::Bottom(), {0, 90}, {600, 110},
@@ -242,7 +244,8 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     // Pause panel.
     Image* pause = Dim(canvas, "PausePanel");
     UiBuild::Label(pause, "Title", UiAnchors::Center(), {0, 150}, {600, 80}, "Paused", 56);
-    ClickButton(pause, "ResumeButton", UiAnchors::Center(), {0, 40}, {300, 80}, "Resume", [ui] { ui->ResumeGame(); });
+    Button* resume =
+        ClickButton(pause, "ResumeButton", UiAnchors::Center(), {0, 40}, {300, 80}, "Resume", [ui] { ui->ResumeGame(); });
     ClickButton(pause, "RestartButton", UiAnchors::Center(), {0, -60}, {300, 80}, "Restart", [ui] { ui->Restart(); });
     ClickButton(pause, "HomeButton", UiAnchors::Center(), {0, -160}, {300, 80}, "Home", [ui] { ui->Home(); });
     pause->gameObject()->SetActive(false);
@@ -257,7 +260,7 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     complete->cashLabel = Caption(won, "CashEarned", UiAnchors::Center(), {220, 80}, "Cash", "");
     ClickButton(won, "HomeButton", UiAnchors::Center(), {-230, -120}, {200, 80}, "Home", [ui] { ui->Home(); });
     ClickButton(won, "RestartButton", UiAnchors::Center(), {0, -120}, {200, 80}, "Restart", [ui] { ui->Restart(); });
-    ClickButton(won, "NextButton", UiAnchors::Center(), {230, -120}, {200, 80}, "Next", [ui] { ui->Next(); });
+    Button* next = ClickButton(won, "NextButton", UiAnchors::Center(), {230, -120}, {200, 80}, "Next", [ui] { ui->Next(); });
     won->gameObject()->SetActive(false);
     ui->levelCompleteUI = complete;
 
@@ -267,7 +270,8 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     fail->yourPenaltiesLabel = Caption(lost, "YourPenalties", UiAnchors::Center(), {-130, 80}, "Your penalties", "");
     fail->allowedPenaltiesLabel = Caption(lost, "AllowedPenalties", UiAnchors::Center(), {130, 80}, "Allowed", "");
     ClickButton(lost, "HomeButton", UiAnchors::Center(), {-120, -120}, {200, 80}, "Home", [ui] { ui->Home(); });
-    ClickButton(lost, "RestartButton", UiAnchors::Center(), {120, -120}, {200, 80}, "Restart", [ui] { ui->Restart(); });
+    Button* retry =
+        ClickButton(lost, "RestartButton", UiAnchors::Center(), {120, -120}, {200, 80}, "Restart", [ui] { ui->Restart(); });
     lost->gameObject()->SetActive(false);
     ui->levelFailUI = fail;
 
@@ -275,10 +279,16 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     Image* unlocked = UiBuild::Panel(canvas, "ChapterUnlockedPanel", UiAnchors::Center(), {0, 0}, {640, 300},
                                      Color(0.1f, 0.25f, 0.12f, 0.95f));
     UiBuild::Label(unlocked, "Title", UiAnchors::Center(), {0, 60}, {600, 80}, "A new chapter is open!", 44);
-    ClickButton(unlocked, "OkButton", UiAnchors::Center(), {0, -70}, {200, 80}, "OK",
-                [go = unlocked->gameObject()] { go->SetActive(false); });
+    Button* ok = ClickButton(unlocked, "OkButton", UiAnchors::Center(), {0, -70}, {200, 80}, "OK",
+                             [go = unlocked->gameObject()] { go->SetActive(false); });
     unlocked->gameObject()->SetActive(false);
     manager->chapterUnlockedUI = unlocked->gameObject();
+
+    // Return goes on (start, OK, next level, try again); Escape or P pauses and resumes.
+    auto* keys = canvas->gameObject()->AddComponent<KeyShortcuts>();
+    keys->Bind(KeyCode::Return, {ok, next, retry, start});
+    keys->Bind(KeyCode::Escape, {resume, pauseButton});
+    keys->Bind(KeyCode::P, {resume, pauseButton});
 }
 }  // namespace
 

@@ -148,4 +148,43 @@ TEST_F(GameScenes, ALockedLevelCannotBeRiddenFromHome) {
     EXPECT_FALSE(Find("RideButton")->GetComponent<Button>()->interactable);
     EXPECT_NE(Find("Selection")->GetComponent<Text>()->text.find("locked"), std::string::npos);
 }
+
+// The keys press only buttons a player sees: Return rides from Home and starts the ride, Escape
+// pauses and resumes, and a locked level stays locked.
+TEST_F(GameScenes, KeysPressTheButtonsOnScreen) {
+    auto key = [&](KeyCode k) {
+        input.QueueKeyDown(k);
+        Frames(1);
+        input.QueueKeyUp(k);
+        Frames(1);
+    };
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+    Frames(2);
+    UiInput::TapOn(input, *Find("ChapterUp")->GetComponent<Button>());
+    Frames(2);
+    key(KeyCode::Return);  // chapter 2 is locked: the Ride button can't be pressed, nor can its key
+    Frames(5);
+    EXPECT_EQ(SceneManager::activeSceneName(), "Home");
+    UiInput::TapOn(input, *Find("ChapterDown")->GetComponent<Button>());
+    Frames(2);
+    key(KeyCode::Return);
+    Frames(5);
+    ASSERT_EQ(SceneManager::activeSceneName(), "PlayScene");
+
+    Frames(2);
+    ASSERT_TRUE(Find("StartButton")->activeSelf());
+    key(KeyCode::Escape);  // the pause button is on screen before the start, as with the mouse
+    EXPECT_TRUE(GameUI::instance->pauseUI->activeSelf());
+    key(KeyCode::Escape);
+    EXPECT_FALSE(GameUI::instance->pauseUI->activeSelf());
+    key(KeyCode::Return);
+    EXPECT_FALSE(Find("StartButton")->activeSelf());
+    EXPECT_TRUE(GameManager::instance->IsInvoking(&GameManager::SecondDown));
+    key(KeyCode::P);
+    Frames(40);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    key(KeyCode::P);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FALSE(GameUI::instance->pauseUI->activeSelf());
+}
 }  // namespace
