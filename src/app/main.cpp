@@ -12,8 +12,7 @@
 #include "app/ride_report.h"
 #include "app/windowed.h"
 #include "platform/log.h"
-#include "platform/store.h"
-#include "progression/stored_keys.h"
+#include "progression/level_progress.h"
 
 namespace {
 enum ExitCode { kRideEnded = 0, kBadArguments = 2, kBadData = 3, kRideDidNotEnd = 4 };
@@ -46,11 +45,10 @@ int RideHeadless(const Options& options) {
         rides = RideReport::RideAll(*game, ride, error);
         if (rides.empty() && error.empty()) std::printf("Every level with a course is won already; nothing to ride.\n");
     } else {
-        const int won = Store::GetInt(StoredKeys::kLevelsPlayed, StoredKeys::kLevelsPlayedDefault);
         // Without a choice, the next level to play.
-        const int next = won >= 30 ? 30 : won + 1;
-        const int chapter = options.chapter.value_or(options.level ? 1 : (next - 1) / 10 + 1);
-        const int level = options.level.value_or(options.chapter ? 1 : (next - 1) % 10 + 1);
+        const LevelPosition next = LevelProgress::Next();
+        const int chapter = options.chapter.value_or(options.level ? 1 : next.chapter);
+        const int level = options.level.value_or(options.chapter ? 1 : next.level);
         if (auto r = RideReport::Ride(*game, chapter, level, ride, error)) rides.push_back(*r);
     }
     if (!error.empty()) {

@@ -10,14 +10,12 @@
 #include "levelplay/level_fail_ui.h"
 #include "online/gpgs_manager.h"
 #include "platform/scenes.h"
-#include "platform/store.h"
 #include "progression/cash_bank.h"
-#include "progression/stored_keys.h"
+#include "progression/level_progress.h"
 #include "shell/scene_loader.h"
+#include "shell/scene_names.h"
 
 namespace {
-constexpr int kChapters = 3;
-constexpr int kLevelsPerChapter = 10;
 // Long enough for any scene load to switch over.
 constexpr int kLoadFrames = 30;
 // After the result panel: frames for the leaderboard to answer the post.
@@ -63,14 +61,14 @@ std::optional<RideResult> RideReport::Ride(GameSetup& game, int chapter, int lev
 
     // As a player would: from the home menu, with the level chosen there.
     long long frames = 0;
-    if (!InScene("Home")) {
-        SceneLoader::LoadScene("Home");
-        RunUntil(game, kLoadFrames, frames, [] { return InScene("Home"); });
+    if (!InScene(scene_names::kHome)) {
+        SceneLoader::LoadScene(scene_names::kHome);
+        RunUntil(game, kLoadFrames, frames, [] { return InScene(scene_names::kHome); });
     }
     GameManager::ChapterNo = chapter;
     GameManager::LevelNo = level;
-    SceneLoader::LoadScene("PlayScene");
-    if (!RunUntil(game, kLoadFrames, frames, [] { return InScene("PlayScene"); })) {
+    SceneLoader::LoadScene(scene_names::kPlay);
+    if (!RunUntil(game, kLoadFrames, frames, [] { return InScene(scene_names::kPlay); })) {
         error = "the ride scene did not load";
         return std::nullopt;
     }
@@ -117,11 +115,10 @@ std::vector<RideResult> RideReport::RideAll(GameSetup& game, const RideOptions& 
     std::vector<RideResult> rides;
     const int courses = static_cast<int>(game.data().courses.courses.size());
     for (;;) {
-        const int won = Store::GetInt(StoredKeys::kLevelsPlayed, StoredKeys::kLevelsPlayedDefault);
+        const int won = LevelProgress::Won();
         const int next = won + 1;
-        if (next > kChapters * kLevelsPerChapter) break;
-        const int chapter = (next - 1) / kLevelsPerChapter + 1;
-        const int level = (next - 1) % kLevelsPerChapter + 1;
+        if (next > LevelProgress::kLast) break;
+        const auto [chapter, level] = LevelProgress::At(next);
         if (level > courses) break;  // the shipped courses end before the chapter does
         auto r = Ride(game, chapter, level, options, error);
         if (!r) break;

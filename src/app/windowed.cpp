@@ -24,6 +24,7 @@
 #include "platform/sdl/game_window.h"
 #include "scenes/scene_art.h"
 #include "shell/scene_loader.h"
+#include "shell/scene_names.h"
 
 namespace {
 // Seconds since this process was started, from the kernel's record of its start.
@@ -119,15 +120,15 @@ int RunWindowed(const Options& options) {
     game->runtime.AddService(&renderer);
     // Switching away from a ride pauses it, as a phone does when a call comes in.
     window->SetFocusLostCallback([] {
-        if (GameUI* ui = GameUI::instance; ui && InScene("PlayScene"))
+        if (GameUI* ui = GameUI::instance; ui && InScene(scene_names::kPlay))
             if (!GameManager::instance || !GameManager::instance->isGameOver) ui->PauseGame();
     });
 
     if (options.chapter) GameManager::ChapterNo = *options.chapter;
     if (options.level) GameManager::LevelNo = *options.level;
-    SceneManager::LoadSceneNow("Home");
+    SceneManager::LoadSceneNow(scene_names::kHome);
     const bool rideAtOnce = options.autopilot || options.level.has_value();
-    if (rideAtOnce) SceneLoader::LoadScene("PlayScene");
+    if (rideAtOnce) SceneLoader::LoadScene(scene_names::kPlay);
 
     bool firstFrame = true;
     bool pilotPlaced = false;
@@ -155,7 +156,7 @@ int RunWindowed(const Options& options) {
             log.firstFrameMs = s * 1000.0;
             if (s >= 0) Log::Info("First frame drawn " + std::to_string(static_cast<int>(s * 1000)) + " ms after start");
         }
-        if (options.autopilot && !pilotPlaced && InScene("PlayScene")) {
+        if (options.autopilot && !pilotPlaced && InScene(scene_names::kPlay)) {
             GameObject::Create("Autopilot")->AddComponent<Autopilot>();
             pilotPlaced = true;
         }
@@ -170,7 +171,7 @@ int RunWindowed(const Options& options) {
         if (logFrames) {
             const double end = GameWindow::Seconds();
             // Frames of the ride only: loading frames and scene switches are not what is measured.
-            if (InScene("PlayScene") && frame > 2) {
+            if (InScene(scene_names::kPlay) && frame > 2) {
                 log.frame.push_back((end - frameStart) * 1000.0);
                 log.draw.push_back(renderer.stats().drawSeconds * 1000.0);
                 log.calls.push_back(renderer.stats().drawCalls);

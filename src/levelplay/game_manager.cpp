@@ -13,10 +13,11 @@
 #include "progression/rider_selection.h"
 #include "progression/stored_keys.h"
 #include "shell/audio_manager.h"
+#include "progression/level_progress.h"
 
 Level& GameManager::currentLevel() { return levelsData[static_cast<size_t>(LevelNo - 1)]; }
 
-int GameManager::ProgressNumber() { return LevelNo + 10 * ChapterNo - 10; }
+int GameManager::ProgressNumber() { return LevelProgress::Number(ChapterNo, LevelNo); }
 
 void GameManager::Start() {
     AudioEngine::Get().SetPaused(false);

@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 #include "progression/home_camera.h"
 #include "shell/scene_loader.h"
+#include "shell/scene_names.h"
 
 namespace {
 std::string TwoDigits(int v) { return (v <= 9 ? "0" : "") + std::to_string(v); }
@@ -35,12 +36,12 @@ void GameUI::ShowLevelCompleteUI() { levelCompleteUI->Show(); }
 
 void GameUI::ShowLevelFailedUI() { levelFailUI->Show(); }
 
-void GameUI::Home() { SceneLoader::LoadScene("Home"); }
+void GameUI::Home() { SceneLoader::LoadScene(scene_names::kHome); }
 
 void GameUI::Next() {
     // The home scene then opens on the level panel, where the newly opened level is selected.
     HomeCamera::selectLevel = true;
-    SceneLoader::LoadScene("Home");
+    SceneLoader::LoadScene(scene_names::kHome);
 }
 
 void GameUI::Restart() { SceneLoader::LoadScene(SceneLoader::CurrentSceneName()); }

@@ -130,6 +130,19 @@ private:
     detail::LifeToken* tok_ = nullptr;
 };
 
+// A member function bound to the object it is called on through a weak handle, with any arguments
+// bound by value: calling the result does nothing once that object is destroyed. Buttons, triggers
+// and events are wired this way, so a listener that outlives its target (a dialog closed and
+// destroyed while the scene lives, a panel rebuilt) is harmless.
+//   button->onClick.AddListener(WeakCall(ui, &GameUI::PauseGame));
+template <class T, class C, class R, class... P, class... A>
+    requires std::is_base_of_v<C, T>
+auto WeakCall(T* target, R (C::*method)(P...), A... args) {
+    return [ref = Ref<T>(target), method, ... bound = std::move(args)] {
+        if (T* t = ref.get()) (t->*method)(bound...);
+    };
+}
+
 // Position, rotation and scale relative to a parent. World values are derived on demand, so a
 // parent's move is seen by its children at once.
 class Transform {

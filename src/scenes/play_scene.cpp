@@ -12,8 +12,6 @@
 #include "levelplay/hurdle_pipe.h"
 #include "levelplay/j_way_point.h"
 #include "levelplay/level.h"
-#include "levelplay/level_complete_ui.h"
-#include "levelplay/level_fail_ui.h"
 #include "levelplay/navigation_guide.h"
 #include "levelplay/power_up.h"
 #include "platform/horse.h"
@@ -28,6 +26,14 @@
 #include "riding/steering_joystick.h"
 #include "scenes/game_scenes.h"
 #include "scenes/key_shortcuts.h"
+#include "scenes/play/chapter_unlocked_panel.h"
+#include "scenes/play/level_complete_panel.h"
+#include "scenes/play/level_fail_panel.h"
+#include "scenes/play/pause_panel.h"
+#include "scenes/play/ride_display_panel.h"
+#include "scenes/play/riding_controls_panel.h"
+#include "scenes/play/start_button.h"
+#include "scenes/play/steering_panel.h"
 #include "scenes/scene_builders.h"
 
 namespace {
@@ -42,7 +48,6 @@ constexpr float kTriggerHeight = 3.5f;
 constexpr float kTriggerDepth = 0.6f;
 // The horse's box: its bottom at the root, 1.6 long as the locomotion's jump arc assumes.
 constexpr Vector3 kHorseBox{0.7f, 1.6f, 1.6f};
-
 
 struct Built {
     std::vector<Level> levels;
@@ -64,8 +69,6 @@ int RiddenCourse(const CourseData& courses) {
     }
     return GameManager::LevelNo - 1;
 }
-
-
 
 // A hurdle: the trigger across the lane and the two wing stands on the object itself (so that
 // running into a wing is a knock), five resting bars, and the pick-up on its approach.
@@ -179,116 +182,24 @@ GameObject* BuildRider(const RiderSpec& plan, int index) {
     return go;
 }
 
-Text* Caption(const Component* parent, const char* name, UiAnchors at, Vector2 pos, const char* caption,
-              const char* initial) {
-    UiBuild::Label(parent, std::string(name) + "Caption", at, pos + Vector2{0, 22}, {180, 28}, caption, 20);
-    return UiBuild::Label(parent, name, at, pos - Vector2{0, 10}, {180, 40}, initial, 32);
-}
-
-Image* Dim(const Component* parent, const char* name) {
-    return UiBuild::Panel(parent, name, UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.55f));
-}
-
+// The ride display and its panels, in draw order: later ones lie above earlier ones.
 void BuildRideDisplay(Built& b, GameManager* manager) {
     Canvas* canvas = UiBuild::Canvas("RideCanvas");
     GameUI* ui = canvas->gameObject()->AddComponent<GameUI>();
-    ui->cashLabel = Caption(canvas, "CashLabel", UiAnchors::TopLeft(), {110, -40}, "Cash", "0");
-    ui->penaltiesLabel = Caption(canvas, "PenaltiesLabel", UiAnchors::TopLeft(), {300, -40}, "Penalties", "0/0");
-    ui->hurdlesLabel = Caption(canvas, "HurdlesLabel", UiAnchors::TopLeft(), {490, -40}, "Hurdles", "0/0");
-    ui->timeLabel = Caption(canvas, "TimeLabel", UiAnchors::TopLeft(), {680, -40}, "Time", "00:00");
-    Button* pauseButton =
-        ClickButton(canvas, "PauseButton", UiAnchors::TopRight(), {-70, -50}, {100, 70}, "II", [ui] { ui->PauseGame(); });
-
-    // Steering: the slider along the bottom, its knob the first child; the buttons in the corners.
-    Image* sliderBack = UiBuild::Panel(canvas, "SteeringSlider", UiAnchors::Bottom(), {0, 90}, {600, 110},
-                                       Color(1, 1, 1, 0.35f), "slider_background");
-    UiBuild::Panel(sliderBack, "Knob", UiAnchors::Center(), {0, 0}, {96, 96}, Color(1, 1, 1, 0.9f), "slider_knob");
-    auto* joystick = sliderBack->gameObject()->AddComponent<SteeringJoystick>();
-    joystick->yInput = 1.0f;  // the horse runs at its gear's full speed; the gears set the pace
-    b.joystick = joystick;
-    auto holdButton = [&](const char* name, UiAnchors at, Vector2 pos, const char* label, void (SteeringJoystick::*down)(),
-                          void (SteeringJoystick::*up)()) {
-        Image* face = UiBuild::Panel(canvas, name, at, pos, {150, 150}, Color(1, 1, 1, 0.5f), "steer_button");
-        UiBuild::Label(face, "Label", UiAnchors::Stretch(), {0, 0}, {0, 0}, label, 48);
-        auto* trigger = face->gameObject()->AddComponent<EventTrigger>();
-        trigger->onPointerDown.AddListener([joystick, down] { (joystick->*down)(); });
-        trigger->onPointerUp.AddListener([joystick, up] { (joystick->*up)(); });
-        return face->gameObject();
-    };
-    joystick->leftBtn = holdButton("LeftButton", UiAnchors::BottomLeft(), {100, 100}, "<", &SteeringJoystick::LeftPressed,
-                                   &SteeringJoystick::LeftReleased);
-    joystick->rightBtn = holdButton("RightButton", UiAnchors::BottomRight(), {-100, 100}, ">",
-                                    &SteeringJoystick::RightPressed, &SteeringJoystick::RightReleased);
-
-    // The riding controls act on whichever horse the level controller set up.
-    RectTransform* riding = UiBuild::Rect(canvas, "RidingControls", UiAnchors::Stretch(), {0, 0}, {0, 0});
-    auto onHorse = [](void (*act)(Locomotion&)) {
-        return [act] {
-            GameManager* gm = GameManager::instance;
-            if (!gm || !gm->rider) return;
-            if (auto* legs = gm->rider->GetComponent<Locomotion>()) act(*legs);
-        };
-    };
-    ClickButton(riding, "GearUpButton", UiAnchors::Right(), {-90, 130}, {130, 100}, "Faster",
-                onHorse([](Locomotion& l) { l.GearUp(); }));
-    ClickButton(riding, "GearDownButton", UiAnchors::Right(), {-90, 10}, {130, 100}, "Slower",
-                onHorse([](Locomotion& l) { l.GearDown(); }));
-    ClickButton(riding, "JumpButton", UiAnchors::Right(), {-90, -110}, {130, 100}, "Jump",
-                onHorse([](Locomotion& l) { l.Jump(); }));
-    riding->gameObject()->SetActive(false);
-    joystick->riderUI = riding->gameObject();
-
-    Button* start = ClickButton(canvas, "StartButton", UiAnchors::Center(), {0, 0}, {320, 110}, "Start", nullptr);
-    start->onClick.AddListener([joystick, go = start->gameObject()] { joystick->StartGame(go); });
-
-    // Pause panel.
-    Image* pause = Dim(canvas, "PausePanel");
-    UiBuild::Label(pause, "Title", UiAnchors::Center(), {0, 150}, {600, 80}, "Paused", 56);
-    Button* resume =
-        ClickButton(pause, "ResumeButton", UiAnchors::Center(), {0, 40}, {300, 80}, "Resume", [ui] { ui->ResumeGame(); });
-    ClickButton(pause, "RestartButton", UiAnchors::Center(), {0, -60}, {300, 80}, "Restart", [ui] { ui->Restart(); });
-    ClickButton(pause, "HomeButton", UiAnchors::Center(), {0, -160}, {300, 80}, "Home", [ui] { ui->Home(); });
-    pause->gameObject()->SetActive(false);
-    ui->pauseUI = pause->gameObject();
-
-    // Result panels, hidden until they show themselves.
-    Image* won = Dim(canvas, "LevelCompletePanel");
-    UiBuild::Label(won, "Title", UiAnchors::Center(), {0, 200}, {700, 80}, "Level complete", 56);
-    auto* complete = won->gameObject()->AddComponent<LevelCompleteUI>();
-    complete->timeLabel = Caption(won, "TimeTaken", UiAnchors::Center(), {-220, 80}, "Time", "");
-    complete->penaltiesLabel = Caption(won, "Penalties", UiAnchors::Center(), {0, 80}, "Penalties", "");
-    complete->cashLabel = Caption(won, "CashEarned", UiAnchors::Center(), {220, 80}, "Cash", "");
-    ClickButton(won, "HomeButton", UiAnchors::Center(), {-230, -120}, {200, 80}, "Home", [ui] { ui->Home(); });
-    ClickButton(won, "RestartButton", UiAnchors::Center(), {0, -120}, {200, 80}, "Restart", [ui] { ui->Restart(); });
-    Button* next = ClickButton(won, "NextButton", UiAnchors::Center(), {230, -120}, {200, 80}, "Next", [ui] { ui->Next(); });
-    won->gameObject()->SetActive(false);
-    ui->levelCompleteUI = complete;
-
-    Image* lost = Dim(canvas, "LevelFailPanel");
-    UiBuild::Label(lost, "Title", UiAnchors::Center(), {0, 200}, {700, 80}, "Level failed", 56);
-    auto* fail = lost->gameObject()->AddComponent<LevelFailUI>();
-    fail->yourPenaltiesLabel = Caption(lost, "YourPenalties", UiAnchors::Center(), {-130, 80}, "Your penalties", "");
-    fail->allowedPenaltiesLabel = Caption(lost, "AllowedPenalties", UiAnchors::Center(), {130, 80}, "Allowed", "");
-    ClickButton(lost, "HomeButton", UiAnchors::Center(), {-120, -120}, {200, 80}, "Home", [ui] { ui->Home(); });
-    Button* retry =
-        ClickButton(lost, "RestartButton", UiAnchors::Center(), {120, -120}, {200, 80}, "Restart", [ui] { ui->Restart(); });
-    lost->gameObject()->SetActive(false);
-    ui->levelFailUI = fail;
-
-    // Above the result panel, which shows a second after it.
-    Image* unlocked = UiBuild::Panel(canvas, "ChapterUnlockedPanel", UiAnchors::Center(), {0, 0}, {640, 300},
-                                     Color(0.1f, 0.25f, 0.12f, 0.95f));
-    UiBuild::Label(unlocked, "Title", UiAnchors::Center(), {0, 60}, {600, 80}, "A new chapter is open!", 44);
-    Button* ok = ClickButton(unlocked, "OkButton", UiAnchors::Center(), {0, -70}, {200, 80}, "OK",
-                             [go = unlocked->gameObject()] { go->SetActive(false); });
-    unlocked->gameObject()->SetActive(false);
-    manager->chapterUnlockedUI = unlocked->gameObject();
+    const RideDisplayPanel display = BuildRideDisplayPanel(canvas, ui);
+    b.joystick = BuildSteeringPanel(canvas).joystick;
+    BuildRidingControlsPanel(canvas, b.joystick);
+    Button* start = BuildStartButton(canvas, b.joystick);
+    const PausePanel pause = BuildPausePanel(canvas, ui);
+    const LevelCompletePanel won = BuildLevelCompletePanel(canvas, ui);
+    const LevelFailPanel lost = BuildLevelFailPanel(canvas, ui);
+    const ChapterUnlockedPanel unlocked = BuildChapterUnlockedPanel(canvas, manager);
 
     // Return goes on (start, OK, next level, try again); Escape or P pauses and resumes.
     auto* keys = canvas->gameObject()->AddComponent<KeyShortcuts>();
-    keys->Bind(KeyCode::Return, {ok, next, retry, start});
-    keys->Bind(KeyCode::Escape, {resume, pauseButton});
-    keys->Bind(KeyCode::P, {resume, pauseButton});
+    keys->Bind(KeyCode::Return, {unlocked.ok, won.next, lost.retry, start});
+    keys->Bind(KeyCode::Escape, {pause.resume, display.pause});
+    keys->Bind(KeyCode::P, {pause.resume, display.pause});
 }
 }  // namespace
 

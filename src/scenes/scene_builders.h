@@ -9,16 +9,10 @@
 #include "platform/ui.h"
 #include "scenes/course_data.h"
 #include "scenes/stable_data.h"
+#include "shell/scene_names.h"
 
 struct GameData;
 
-namespace scene_names {
-inline constexpr const char* kHome = "Home";
-inline constexpr const char* kPlay = "PlayScene";
-inline constexpr const char* kSceneLoaderTemplate = "SceneLoader";
-inline constexpr const char* kAudioManagerTemplate = "AudioManager";
-inline constexpr const char* kPickupEffectTemplate = "PickupEffect";
-}  // namespace scene_names
 
 // Physics layers of the ride. Bars rest inside the hurdle's trigger volume and beside its wing
 // stands, so the two layers must never meet, or a bar would knock itself down before any horse came.
@@ -34,5 +28,6 @@ GameObject* BuildAudioManager(Scene& scene);
 GameObject* BuildPickupEffectTemplate(Scene& scene);
 
 // A button that plays the click sound and then does what it is for, as every button of the game does.
+// Actions that act on a component are bound with WeakCall, so that they stay safe when it goes.
 Button* ClickButton(const Component* parent, std::string name, UiAnchors anchors, Vector2 pos, Vector2 size,
                     std::string label, std::function<void()> action);

@@ -3,6 +3,7 @@
 #include "platform/scenes.h"
 #include "platform/store.h"
 #include "progression/stored_keys.h"
+#include "shell/scene_names.h"
 
 namespace {
 constexpr const char* kVolumeParam = "volume";
@@ -12,7 +13,7 @@ void SetGroupLevel(AudioMixerGroup* group, float dB) { group->audioMixer()->SetF
 
 AudioManager* AudioManager::Instance() {
     if (!_instance) {
-        GameObject* loaded = Templates::Load("AudioManager");
+        GameObject* loaded = Templates::Load(scene_names::kAudioManagerTemplate);
         _instance = loaded ? loaded->GetComponent<AudioManager>() : nullptr;
     }
     return _instance.get();

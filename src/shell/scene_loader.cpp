@@ -3,13 +3,14 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/scenes.h"
+#include "shell/scene_names.h"
 
 void SceneLoader::LoadScene(std::string sceneName) {
     // The next scene must start with time running and sound playing, whatever pause we leave.
     Time::SetTimeScale(1.0f);
     AudioEngine::Get().SetPaused(false);
     sceneToLoad = std::move(sceneName);
-    Templates::Instantiate("SceneLoader");
+    Templates::Instantiate(scene_names::kSceneLoaderTemplate);
 }
 
 std::string SceneLoader::CurrentSceneName() { return SceneManager::activeSceneName(); }

@@ -266,3 +266,38 @@ TEST_F(UiFixture, DrawListFollowsCanvasAndHierarchyOrder) {
 }
 
 }  // namespace
+
+namespace {
+// A dialog's own behaviour, which a button outside it calls.
+class Dialog : public Component {
+public:
+    int* closes = nullptr;  // outside the dialog, so it can be read once the dialog is gone
+    std::vector<int> answers;
+    void Close() { ++*closes; }
+    void Answer(int n) { answers.push_back(n); }
+};
+}  // namespace
+
+// A button wired to a dialog that has since been closed and destroyed: the click does nothing and
+// touches no freed memory; while it lives, the call reaches it with the bound arguments.
+TEST_F(UiFixture, WeakCallIsHarmlessOnceItsTargetIsDestroyed) {
+    Image* panel = UiBuild::Panel(canvas, "Dialog", UiAnchors::Center(), {0, 0}, {400, 300});
+    auto* dialog = panel->gameObject()->AddComponent<Dialog>();
+    int closes = 0;
+    dialog->closes = &closes;
+    Button* close = UiBuild::Button(canvas, "Close", UiAnchors::BottomLeft(), {100, 100}, {100, 50});
+    close->onClick.AddListener(WeakCall(dialog, &Dialog::Close));
+    close->onClick.AddListener(WeakCall(dialog, &Dialog::Answer, 7));
+    close->onClick.AddListener(WeakCall(panel->gameObject(), &GameObject::SetActive, false));
+    Step();
+    TapAndStep(*close);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(dialog->answers, std::vector<int>{7});
+    EXPECT_FALSE(panel->gameObject()->activeSelf());
+
+    Object::Destroy(panel->gameObject());
+    Step();
+    close->onClick.Invoke();  // under the sanitizers a dangling call would be a use after free
+    TapAndStep(*close);
+    EXPECT_EQ(closes, 1);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The panel of a won ride: time taken, penalties and cash earned; home, restart and next.
+#include "platform/ui.h"
+
+class GameUI;
+
+struct LevelCompletePanel {
+    Button* next = nullptr;
+};
+
+// Hidden until it shows itself; set as `ui`'s level-complete panel.
+LevelCompletePanel BuildLevelCompletePanel(const Component* canvas, GameUI* ui);

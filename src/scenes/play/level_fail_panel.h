@@ -1,0 +1,12 @@
+#pragma once
+// The panel of a lost ride: the ride's penalties against the allowance; home and restart.
+#include "platform/ui.h"
+
+class GameUI;
+
+struct LevelFailPanel {
+    Button* retry = nullptr;
+};
+
+// Hidden until it shows itself; set as `ui`'s level-fail panel.
+LevelFailPanel BuildLevelFailPanel(const Component* canvas, GameUI* ui);

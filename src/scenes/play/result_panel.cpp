@@ -1,0 +1,23 @@
+#include "scenes/play/result_panel.h"
+
+#include "scenes/play/panel_parts.h"
+#include "scenes/scene_builders.h"
+
+namespace {
+constexpr float kValuesY = 80;
+constexpr float kButtonsY = -120;
+constexpr Vector2 kButtonSize{200, 80};
+}  // namespace
+
+ResultPanel BuildResultPanel(const Component* canvas, const char* name, const char* title,
+                             std::initializer_list<ResultValue> values, std::initializer_list<ResultButton> buttons) {
+    ResultPanel panel;
+    panel.root = DimBackdrop(canvas, name);
+    UiBuild::Label(panel.root, "Title", UiAnchors::Center(), {0, 200}, {700, 80}, title, 56);
+    for (const ResultValue& v : values)
+        panel.values.push_back(Caption(panel.root, v.name, UiAnchors::Center(), {v.x, kValuesY}, v.caption, ""));
+    for (const ResultButton& b : buttons)
+        panel.buttons.push_back(
+            ClickButton(panel.root, b.name, UiAnchors::Center(), {b.x, kButtonsY}, kButtonSize, b.label, b.action));
+    return panel;
+}

@@ -1,0 +1,16 @@
+#include "scenes/play/ride_display_panel.h"
+
+#include "levelplay/game_ui.h"
+#include "scenes/play/panel_parts.h"
+#include "scenes/scene_builders.h"
+
+RideDisplayPanel BuildRideDisplayPanel(const Component* canvas, GameUI* ui) {
+    ui->cashLabel = Caption(canvas, "CashLabel", UiAnchors::TopLeft(), {110, -40}, "Cash", "0");
+    ui->penaltiesLabel = Caption(canvas, "PenaltiesLabel", UiAnchors::TopLeft(), {300, -40}, "Penalties", "0/0");
+    ui->hurdlesLabel = Caption(canvas, "HurdlesLabel", UiAnchors::TopLeft(), {490, -40}, "Hurdles", "0/0");
+    ui->timeLabel = Caption(canvas, "TimeLabel", UiAnchors::TopLeft(), {680, -40}, "Time", "00:00");
+    RideDisplayPanel panel;
+    panel.pause = ClickButton(canvas, "PauseButton", UiAnchors::TopRight(), {-70, -50}, {100, 70}, "II",
+                              WeakCall(ui, &GameUI::PauseGame));
+    return panel;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The ride display along the top: cash, penalties, hurdles and time left, and the pause button.
+#include "platform/ui.h"
+
+class GameUI;
+
+struct RideDisplayPanel {
+    Button* pause = nullptr;
+};
+
+// Fills the display's labels into `ui`.
+RideDisplayPanel BuildRideDisplayPanel(const Component* canvas, GameUI* ui);

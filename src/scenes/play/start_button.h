@@ -1,0 +1,7 @@
+#pragma once
+// The start button in the middle of the screen; the steering joystick starts the ride with it.
+#include "platform/ui.h"
+
+class SteeringJoystick;
+
+Button* BuildStartButton(const Component* canvas, SteeringJoystick* joystick);
