@@ -10,6 +10,7 @@ PACKAGES=(
   libsqlite3-dev libbullet-dev nlohmann-json3-dev
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0 mesa-utils
+  libcurl4-openssl-dev libcpp-httplib-dev
   glslang-tools xvfb xauth
 )
 

@@ -119,10 +119,16 @@ std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::stri
                                                      g->reports_);
     GameServices::Install(g->services_.get());
 
+    // Without a backend every web request fails at once as a network error.
+    if (settings.webRequests && GameConfig::Get().webRequests) g->web_ = MakeCurlWebBackend();
+    Web::Install(g->web_.get());
+    Web::SetOffline(false);
+
     Screen::SetSize(settings.screenWidth, settings.screenHeight);
     g->input.SetScreenSize(settings.screenWidth, settings.screenHeight);
     g->housekeeping_ = std::make_unique<Housekeeping>(g->services_.get(), settings.soundDevice);
     g->runtime.AddService(&g->input);
+    g->runtime.AddService(&Web::Service());
     g->runtime.AddService(&g->events);
     g->runtime.AddService(&g->physics);
     g->runtime.AddService(g->housekeeping_.get());
@@ -137,6 +143,8 @@ std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::stri
 GameSetup::~GameSetup() {
     // The scenes go first, while the store, the services and the physics world still live.
     runtime.RemoveService(housekeeping_.get());
+    runtime.RemoveService(&Web::Service());
+    Web::Install(nullptr);
     GameServices::Install(nullptr);
     Store::Install(nullptr);
     ResetGameStatics();  // every setup starts as a launch of the app does

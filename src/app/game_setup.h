@@ -13,6 +13,7 @@
 #include "platform/runtime.h"
 #include "platform/store.h"
 #include "platform/ui.h"
+#include "platform/web.h"
 #include "scenes/game_scenes.h"
 
 // What the last score report answered, as the leaderboard client told it. The game itself ignores
@@ -33,6 +34,9 @@ public:
         int screenHeight = 720;
         // A sound card pulls the mix and so moves it on; without one the frame clock has to.
         bool soundDevice = false;
+        // The game turns them on (unless --offline); tests and benchmarks stay off the network.
+        // The configuration's "webRequests": false turns them off as well.
+        bool webRequests = false;
     };
 
     // On a fault (bad data file, no shipped data folder) returns null with a message in `error`.
@@ -65,6 +69,7 @@ private:
     GameData data_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<GameServicesClient> services_;
+    std::unique_ptr<WebBackend> web_;
     std::shared_ptr<ReportOutcome> reports_ = std::make_shared<ReportOutcome>();
     std::unique_ptr<Housekeeping> housekeeping_;
 };

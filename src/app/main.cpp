@@ -30,6 +30,7 @@ int RideHeadless(const Options& options) {
     std::string error;
     GameSetup::Settings settings;
     settings.dataDir = options.dataDir;
+    settings.webRequests = !options.offline;
     auto game = GameSetup::Create(settings, error);
     if (!game) {
         std::fprintf(stderr, "clearround: %s\n", error.c_str());

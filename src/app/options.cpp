@@ -13,6 +13,7 @@ bool ParseInt(const std::string& text, int& out) {
 const char* UsageText() {
     return "usage: clearround [--headless] [--autopilot] [--chapter C] [--level L] [--all]\n"
            "                  [--frames N] [--screenshot FILE] [--data-dir DIR] [--verbose]\n"
+           "                  [--offline]\n"
            "  --headless         no window: the autopilot rides and a ride report is printed\n"
            "                     (also what happens where there is no display)\n"
            "  --autopilot        let the autopilot ride (in a window too)\n"
@@ -23,6 +24,7 @@ const char* UsageText() {
            "  --frames N         stop after N frames\n"
            "  --screenshot FILE  write a PNG of the last frame (with --frames)\n"
            "  --verbose          also show the information lines of the log on stderr\n"
+           "  --offline          no web requests (the version check then keeps failing quietly)\n"
            "  --data-dir DIR     where progress and settings are kept\n"
            "                     (default: $CLEARROUND_DATA_DIR, else $XDG_DATA_HOME/clearround,\n"
            "                      else ~/.local/share/clearround)\n";
@@ -59,6 +61,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.all = true;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--offline") {
+            o.offline = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--chapter") {

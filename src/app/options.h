@@ -14,6 +14,7 @@ struct Options {
     std::optional<std::string> screenshot;
     std::optional<std::string> dataDir;
     bool verbose = false;
+    bool offline = false;
     bool help = false;
 };
 

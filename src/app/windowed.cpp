@@ -97,6 +97,7 @@ int RunWindowed(const Options& options) {
 
     GameSetup::Settings gs;
     gs.dataDir = options.dataDir;
+    gs.webRequests = !options.offline;
     if (!gs.dataDir && !std::getenv("CLEARROUND_DATA_DIR"))
         if (auto pref = GameWindow::PreferredDataFolder()) gs.dataDir = pref->string();
     gs.screenWidth = window->drawableWidth();

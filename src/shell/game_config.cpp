@@ -1,5 +1,7 @@
 #include "shell/game_config.h"
 
+#include <cstdlib>
+
 #include "platform/device.h"
 #include "platform/json.h"
 
@@ -50,6 +52,13 @@ bool GameConfig::Load(const std::filesystem::path& path, std::string& error) {
         }
         loaded.*f.member = v->string();
     }
+    if (const JsonValue* v = doc->Find("webRequests")) {
+        if (!v->isBool()) {
+            error = file + ": field \"webRequests\" must be true or false";
+            return false;
+        }
+        loaded.webRequests = v->boolean();
+    }
     Current() = std::move(loaded);
     return true;
 }
@@ -60,6 +69,11 @@ void GameConfig::ApplyIdentity() { Application::SetIdentity(Current().productNam
 
 std::string GameConfig::StoreListingAddress() {
     return Current().appStoreAddress + "/store/apps/details?id=" + Application::identifier();
+}
+
+std::string GameConfig::VersionServerAddress() {
+    if (const char* env = std::getenv("CLEARROUND_VERSION_SERVER"); env && *env) return env;
+    return Current().versionServerAddress;
 }
 
 void GameConfig::ResetToDefaults() { Current() = GameConfigValues{}; }

@@ -14,6 +14,8 @@ struct GameConfigValues {
     std::string feedbackMailAccount = "feedback@clearround.example.com";
     std::string productName = "Clear Round";
     std::string packageIdentifier = "com.clearround.game";
+    // Optional in the file: false keeps the game off the network (as --offline does).
+    bool webRequests = true;
 };
 
 class GameConfig {
@@ -29,6 +31,9 @@ public:
     static void ApplyIdentity();
     // The store listing page of this app: app store address + "/store/apps/details?id=" + package.
     static std::string StoreListingAddress();
+    // The version server's base address: $CLEARROUND_VERSION_SERVER when set and not empty, else
+    // the configured one.
+    static std::string VersionServerAddress();
 
     static void ResetToDefaults();
 };
