@@ -79,9 +79,12 @@ private:
     bool soundDevice_;
 };
 
-fs::path GameSetup::FindGameDataFolder() {
+fs::path GameSetup::FindGameDataFolder(std::string& error, std::string* source) {
+    if (const char* env = std::getenv("CLEARROUND_GAME_DATA"); env && *env) {
+        if (source) *source = "CLEARROUND_GAME_DATA";
+        return env;
+    }
     std::vector<fs::path> candidates;
-    if (const char* env = std::getenv("CLEARROUND_GAME_DATA"); env && *env) candidates.emplace_back(env);
     const fs::path exe = ExecutableFolder();
     if (!exe.empty()) {
         candidates.push_back(exe / "data");
@@ -91,7 +94,11 @@ fs::path GameSetup::FindGameDataFolder() {
     candidates.push_back(fs::path(CR_SOURCE_DIR) / "data");
     std::error_code ec;
     for (const fs::path& c : candidates)
-        if (fs::is_regular_file(c / CourseData::kFileName, ec)) return c;
+        if (fs::is_regular_file(c / CourseData::kFileName, ec)) {
+            if (source) *source = c == candidates.back() ? "the source tree" : "beside the executable";
+            return c;
+        }
+    error = "cannot find the game's data folder (with courses.json); set CLEARROUND_GAME_DATA";
     return {};
 }
 
@@ -99,11 +106,17 @@ std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::stri
     std::unique_ptr<GameSetup> g(new GameSetup());
     ResetGameStatics();  // every setup starts as a launch of the app does
 
-    const fs::path gameData = settings.gameDataDir ? fs::path(*settings.gameDataDir) : FindGameDataFolder();
-    if (gameData.empty()) {
-        error = "cannot find the game's data folder (with courses.json); set CLEARROUND_GAME_DATA";
+    std::string source = "the set-up";
+    const fs::path gameData =
+        settings.gameDataDir ? fs::path(*settings.gameDataDir) : FindGameDataFolder(error, &source);
+    if (gameData.empty()) return nullptr;
+    std::error_code ec;
+    if (!fs::is_directory(gameData, ec)) {
+        error = "the game's data folder " + gameData.string() + " (from " + source + ") " +
+                (fs::exists(gameData, ec) ? "is not a folder" : "does not exist");
         return nullptr;
     }
+    Log::Info("Game data folder: " + gameData.string() + " (from " + source + ")");
     auto data = LoadGameData(gameData, error);
     if (!data) return nullptr;
     g->data_ = std::move(*data);
@@ -141,7 +154,9 @@ std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::stri
 }
 
 GameSetup::~GameSetup() {
-    // The scenes go first, while the store, the services and the physics world still live.
+    // The scenes go first, while the store, the services and the physics world still live: a
+    // component that saves in its OnDisable saves to the player's file, not to a throwaway store.
+    runtime.UnloadAllScenes();
     runtime.RemoveService(housekeeping_.get());
     runtime.RemoveService(&Web::Service());
     Web::Install(nullptr);

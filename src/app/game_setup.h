@@ -46,8 +46,10 @@ public:
     GameSetup& operator=(const GameSetup&) = delete;
 
     // The shipped data folder: $CLEARROUND_GAME_DATA, else a "data" folder beside the executable or
-    // up to two levels above it, else the source tree's. Empty when none holds the courses.
-    static std::filesystem::path FindGameDataFolder();
+    // up to two levels above it, else the source tree's. A folder the user named is used as it is
+    // (its files are checked when they load), never passed over for another. Empty, with a message
+    // in `error`, when none of the others holds the courses; `source` tells where it came from.
+    static std::filesystem::path FindGameDataFolder(std::string& error, std::string* source = nullptr);
 
     Runtime runtime;
     InputSystem input;

@@ -15,10 +15,19 @@ public:
     enum class Kind { Null, Bool, Number, String, Array, Object };
     using Member = std::pair<std::string, JsonValue>;
 
-    // On a syntax error returns nothing and says where: "line 3, column 7: ...".
-    static std::optional<JsonValue> Parse(std::string_view text, std::string& error);
-    // As Parse; a file that cannot be read is "cannot be opened".
-    static std::optional<JsonValue> ParseFile(const std::filesystem::path& path, std::string& error);
+    // Limits no data file of the game comes near; past them the text is refused before it can
+    // take the memory or the stack of the process.
+    static constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
+    static constexpr int kMaxDepth = 32;
+
+    // On a fault returns nothing and says where in `error`. A syntax error reads
+    // "line 3, column 7: ..."; a fault of one value (a number too large for a double, nesting
+    // deeper than kMaxDepth) names the value's place in `field` too, e.g. "courses[0].time".
+    static std::optional<JsonValue> Parse(std::string_view text, std::string& error, std::string* field = nullptr);
+    // As Parse; a file that cannot be read is "cannot be opened", a folder is "is a folder, not a
+    // file", and one larger than kMaxFileBytes is refused unread.
+    static std::optional<JsonValue> ParseFile(const std::filesystem::path& path, std::string& error,
+                                              std::string* field = nullptr);
 
     Kind kind() const { return kind_; }
     bool isNull() const { return kind_ == Kind::Null; }
@@ -70,7 +79,8 @@ class JsonReader {
 public:
     JsonReader(std::string file, std::string& error) : file_(std::move(file)), error_(error) {}
 
-    // Parses the file's text; a syntax error becomes "FILE: not valid JSON (line L, column C: ...)".
+    // Parses the file's text; a syntax error becomes "FILE: not valid JSON (line L, column C: ...)",
+    // a value past the parser's limits "FILE: FIELD: ..." like any other faulty field.
     std::optional<JsonValue> ParseText(std::string_view text);
     std::optional<JsonValue> ParseFile(const std::filesystem::path& path);
 
@@ -82,6 +92,8 @@ public:
     bool Number(const JsonValue& v, const std::string& where, float& out);  // finite
     bool Integer(const JsonValue& v, const std::string& where, int& out, long long lo = -1000000,
                  long long hi = 1000000);
+    // `list` holds no more than `max` entries; `what` names them in the message ("hurdles").
+    bool AtMost(const JsonValue& list, const std::string& where, size_t max, const char* what);
     bool Text(const JsonValue& v, const std::string& where, std::string& out, bool allowEmpty = false);
     const std::string& file() const { return file_; }
 

@@ -51,6 +51,9 @@ public:
     void RemoveService(FrameService* service);
 
     void RequestQuit() { quitRequested_ = true; }
+    // Destroys every object of the loaded scenes now, the survivors of scene changes too, with their
+    // OnDisable and OnDestroy: the end of a run, while what those steps write to still exists.
+    void UnloadAllScenes();
     bool quitRequested() const { return quitRequested_; }
 
     Clock& clock() { return clock_; }

@@ -1,6 +1,8 @@
 #include "scenes/course_data.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/json.h"
 
@@ -102,6 +104,7 @@ struct Reader : JsonReader {
         if (!(f = Field(v, where, "hurdles", true))) return false;
         // The jump guide starts on the first hurdle and has nothing to aim at without one.
         if (!f->isArray() || f->size() == 0) return Fail(where + ".hurdles", "must be a list of at least one hurdle");
+        if (!AtMost(*f, where + ".hurdles", CourseData::kMaxHurdles, "hurdles")) return false;
         c.hurdles.resize(f->size());
         for (size_t i = 0; i < f->size(); ++i)
             if (!Hurdle((*f)[i], where + ".hurdles[" + std::to_string(i) + "]", c.hurdles[i])) return false;
@@ -109,11 +112,42 @@ struct Reader : JsonReader {
         if (!(f = Field(v, where, "waypoints", true))) return false;
         if (!f->isArray() || f->size() == 0)
             return Fail(where + ".waypoints", "must be a list of at least one waypoint");
+        if (!AtMost(*f, where + ".waypoints", CourseData::kMaxWaypoints, "waypoints")) return false;
         c.waypoints.resize(f->size());
         for (size_t i = 0; i < f->size(); ++i)
             if (!Waypoint((*f)[i], where + ".waypoints[" + std::to_string(i) + "]", c.hurdles, c.waypoints[i]))
                 return false;
+        return OnThePath(c, where);
+    }
+
+    bool OnThePath(const CourseSpec& c, const std::string& where) {
+        for (size_t i = 0; i < c.hurdles.size(); ++i) {
+            const HurdleSpec& h = c.hurdles[i];
+            float nearest = DistanceFlat(h.position, c.hurdles.front().position, c.waypoints.front().position);
+            bool near = nearest <= h.width / 2 + c.waypoints.front().stopingDistance;
+            for (size_t j = 0; !near && j + 1 < c.waypoints.size(); ++j) {
+                const float d = DistanceFlat(h.position, c.waypoints[j].position, c.waypoints[j + 1].position);
+                nearest = std::min(nearest, d);
+                near = d <= h.width / 2 + std::max(c.waypoints[j].stopingDistance, c.waypoints[j + 1].stopingDistance);
+            }
+            if (!near) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.1f", nearest);
+                return Fail(where + ".hurdles[" + std::to_string(i) + "]",
+                            std::string("lies ") + buf + " from the waypoint path, too far for the horse to ride through it");
+            }
+        }
         return true;
+    }
+
+    // Distance of `p` from the stretch a-b, seen from above.
+    static float DistanceFlat(const Vector3& p, const Vector3& a, const Vector3& b) {
+        const float dx = b.x - a.x, dz = b.z - a.z;
+        const float len2 = dx * dx + dz * dz;
+        float t = len2 > 0 ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float ex = a.x + t * dx - p.x, ez = a.z + t * dz - p.z;
+        return std::sqrt(ex * ex + ez * ez);
     }
 };
 

@@ -17,6 +17,11 @@
 //           { "hurdle": 2, "offset": 8 } ]     a point on hurdle 2's line, 8 past it (negative: before)
 //   } ] }
 //
+// Every hurdle must lie near the path the horse rides: the first hurdle (the horse starts on its
+// line), then the waypoints in order. Near is within half the lane of the path, plus the stopping
+// distance of the waypoints at the ends of that stretch, since the runner turns for the next one as
+// soon as it comes that close. A hurdle off the path could never be judged.
+//
 // A faulty file stops the game before any scene is built (the executable names the file and the
 // field and exits non-zero). A level past the last course is refused on the command line; should
 // the ride scene still be asked for one, it rides the last course and logs an error.
@@ -63,6 +68,9 @@ public:
     static constexpr const char* kFileName = "courses.json";
     // Level selection offers ten levels a chapter; more courses could never be ridden.
     static constexpr int kMaxCourses = 10;
+    // Far beyond any course that can be ridden in its time; a list past them is a fault in the file.
+    static constexpr size_t kMaxHurdles = 60;
+    static constexpr size_t kMaxWaypoints = 240;
 
     std::vector<CourseSpec> courses;
 

@@ -48,6 +48,7 @@ struct Reader : JsonReader {
             Fail(name, "must be a list of at least one entry");
             return nullptr;
         }
+        if (list && !AtMost(*list, name, StableData::kMaxEntries, name)) return nullptr;
         return list;
     }
 };

@@ -29,6 +29,8 @@ struct RiderSpec {
 class StableData {
 public:
     static constexpr const char* kFileName = "stable.json";
+    // The stable's panels page through every entry; a list past this is a fault in the file.
+    static constexpr size_t kMaxEntries = 32;
 
     std::vector<HorseSpec> horses;
     std::vector<RiderSpec> riders;

@@ -93,6 +93,49 @@ TEST_F(CommandLine, ABadCourseFileIsNamedWithItsFieldAndEndsTheRunBeforeAnyRide)
     EXPECT_EQ(r.out.find("COMPLETE"), std::string::npos);
 }
 
+// A data folder the player named is used or refused, never swapped for the one built in.
+struct NamedGameData {
+    const char* name;
+    void (*lay)(const fs::path& folder);
+    const char* message;
+};
+class NamedGameDataFolder : public CommandLine, public ::testing::WithParamInterface<NamedGameData> {};
+
+TEST_P(NamedGameDataFolder, IsRefusedWithAClearError) {
+    const fs::path data = dir / "data";
+    GetParam().lay(data);
+    const ProcessResult r = Clearround("--headless " + DataDir(), "CLEARROUND_GAME_DATA='" + data.string() + "'");
+    EXPECT_EQ(r.exitCode, 3) << r.out;
+    EXPECT_NE(r.out.find(data.string()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(GetParam().message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("COMPLETE"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NamedGameDataFolder,
+    ::testing::Values(
+        NamedGameData{"Missing", [](const fs::path&) {}, "does not exist"},
+        NamedGameData{"AFile", [](const fs::path& d) { std::ofstream(d) << "{}"; }, "is not a folder"},
+        NamedGameData{"Empty", [](const fs::path& d) { fs::create_directories(d); }, "courses.json: cannot be opened"},
+        NamedGameData{"CoursesAFolder",
+                      [](const fs::path& d) { fs::create_directories(d / "courses.json"); },
+                      "courses.json: is a folder, not a file"},
+        NamedGameData{"StableAFolder",
+                      [](const fs::path& d) {
+                          fs::create_directories(d / "stable.json");
+                          fs::copy_file(fs::path(CR_SOURCE_DIR) / "data" / "courses.json", d / "courses.json");
+                      },
+                      "stable.json: is a folder, not a file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLine, VerboseSaysWhichGameDataFolderIsInUse) {
+    const ProcessResult r = Clearround("--headless --frames 1 --verbose " + DataDir(),
+                                       "CLEARROUND_GAME_DATA='" + std::string(CR_SOURCE_DIR) + "/data'");
+    EXPECT_NE(r.out.find("Game data folder: " + std::string(CR_SOURCE_DIR) + "/data (from CLEARROUND_GAME_DATA)"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(CommandLine, WithoutADisplayItRidesHeadlessAndASecondRunGoesOnFromTheFirst) {
     const ProcessResult first = Clearround(DataDir());
     EXPECT_EQ(first.exitCode, 0) << first.out;

@@ -29,6 +29,12 @@ TEST_P(CourseDataRejects, WithAMessageNamingTheFileAndField) {
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
 }
 
+std::string Repeat(const std::string& entry, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? "," : "") + entry;
+    return s;
+}
+
 std::string BarHurdle(const std::string& bars) {
     return R"({"position": [0, 0, 10], "heading": 0, "bars": )" + bars + R"(, "width": 3})";
 }
@@ -72,6 +78,20 @@ INSTANTIATE_TEST_SUITE_P(
                 Course(R"({"position": [0, 0, 10], "heading": 0, "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 1})",
                        kWaypoint),
                 "hurdles[0].width: must lie between 1.5 and 8"},
+        BadCase{"TimeBeyondADouble", R"({"courses": [{"time": 1e999, "allowedPenalties": 1}]})",
+                "courses[0].time: the number is too large"},
+        BadCase{"BarBeyondADouble", Course(BarHurdle("[0.3, 0.55, 0.8, 1.05, 1e400]"), kWaypoint),
+                "courses[0].hurdles[0].bars[4]: the number is too large"},
+        BadCase{"DeepNesting", Course(kHurdle, std::string(20000, '[') + std::string(20000, ']')),
+                "courses[0].waypoints[0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]"
+                "[0][0]: nested deeper than 32 levels"},
+        BadCase{"TooManyHurdles", Course(Repeat(kHurdle, 61), kWaypoint), "courses[0].hurdles: holds 61 hurdles; at most 60"},
+        BadCase{"TooManyWaypoints", Course(kHurdle, Repeat(kWaypoint, 241)),
+                "courses[0].waypoints: holds 241 waypoints; at most 240"},
+        BadCase{"HurdleOffThePath",
+                Course(kHurdle + "," + R"({"position": [40, 0, 10], "heading": 0, "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3})",
+                       kWaypoint + R"(, {"position": [0, 0, 40]})"),
+                "courses[0].hurdles[1]: lies 40.0 from the waypoint path"},
         BadCase{"HeadingText",
                 Course(R"({"position": [0, 0, 10], "heading": "north", "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3})",
                        kWaypoint),

@@ -5,6 +5,12 @@
 #include <string>
 
 namespace {
+const std::string kThirtyThreeHorses = [] {
+    std::string s = R"({"horses": [)";
+    for (int i = 0; i < 33; ++i) s += (i ? "," : "") + std::string(R"({"name": "A", "coat": "#000000"})");
+    return s + R"(], "riders": [{"name": "R", "jacket": "#000000", "price": 0}]})";
+}();
+
 struct BadCase {
     const char* name;
     const char* json;
@@ -40,6 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"horses": [{"name": "A", "coat": "#000000"}], "riders": [{"name": "R", "jacket": "#000000", "price": 0},
                    {"name": "S", "jacket": "#000000", "price": -1}]})",
                 "riders[1].price"},
+        BadCase{"PriceBeyondADouble",
+                R"({"horses": [{"name": "A", "coat": "#000000"}], "riders": [{"name": "R", "jacket": "#000000", "price": 1e400}]})",
+                "stable.json: riders[0].price: the number is too large"},
+        BadCase{"TooManyHorses", kThirtyThreeHorses.c_str(), "stable.json: horses: holds 33 horses; at most 32"},
         BadCase{"MissingJacket", R"({"horses": [{"name": "A", "coat": "#000000"}], "riders": [{"name": "R", "price": 0}]})",
                 "riders[0]: field \"jacket\" is missing"}),
     [](const auto& info) { return std::string(info.param.name); });

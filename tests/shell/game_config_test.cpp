@@ -95,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                                      "privacyPolicyAddress":"https://p","versionServerAddress":"https://v",
                                      "leaderboardId":"CgkIxxxxxxxxxxxxxx","feedbackMailAccount":"m@x",
                                      "productName":"P","packageIdentifier":"a.b"})",
-                                 "appStoreAddress"}));
+                                 "appStoreAddress"},
+                      DamageCase{R"({"appStoreAddress": 1e999})", "appStoreAddress: the number is too large"},
+                      DamageCase{"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+                                 "nested deeper"}));
 
 TEST_F(GameConfigTest, MissingFileKeepsTheDefaults) {
     std::string error;

@@ -26,16 +26,20 @@ Runtime::Runtime()
 }
 
 Runtime::~Runtime() {
-    inFrame_ = false;
-    UnloadScene(*active_);
-    UnloadScene(*persistent_);
-    CompactLists();
+    UnloadAllScenes();
     active_.reset();
     persistent_.reset();
     limbo_.reset();
     coroutines_.reset();
     scheduler_.reset();
     g_current = previous_;
+}
+
+void Runtime::UnloadAllScenes() {
+    inFrame_ = false;
+    UnloadScene(*active_);
+    UnloadScene(*persistent_);
+    CompactLists();
 }
 
 void Runtime::AddService(FrameService* service) {

@@ -9,42 +9,106 @@ namespace {
 // ordered_json keeps object members in file order, so lists of fields read as written.
 using Doc = nlohmann::ordered_json;
 
-JsonValue Convert(const Doc& j) {
-    using T = Doc::value_t;
-    switch (j.type()) {
-        case T::null:
-        case T::discarded:
-            return JsonValue::Null();
-        case T::boolean:
-            return JsonValue::Bool(j.get<bool>());
-        case T::number_integer:
-            return JsonValue::Integer(j.get<int64_t>());
-        case T::number_unsigned: {
-            const uint64_t u = j.get<uint64_t>();
-            return u <= static_cast<uint64_t>(INT64_MAX) ? JsonValue::Integer(static_cast<int64_t>(u))
-                                                         : JsonValue::Number(static_cast<double>(u));
-        }
-        case T::number_float:
-            return JsonValue::Number(j.get<double>());
-        case T::string:
-            return JsonValue::String(j.get<std::string>());
-        case T::array: {
-            std::vector<JsonValue> elements;
-            elements.reserve(j.size());
-            for (const auto& e : j) elements.push_back(Convert(e));
-            return JsonValue::Array(std::move(elements));
-        }
-        case T::object: {
-            std::vector<JsonValue::Member> members;
-            members.reserve(j.size());
-            for (auto it = j.begin(); it != j.end(); ++it) members.emplace_back(it.key(), Convert(it.value()));
-            return JsonValue::Object(std::move(members));
-        }
-        case T::binary:
-            break;
+// Builds JsonValues straight from the parser's events. nlohmann's event parser keeps its own state
+// on the heap, so with the depth capped here neither it nor the values built reach deep recursion,
+// and a value the parser refuses (a number too large for a double) is reported at its place.
+class Builder {
+public:
+    explicit Builder(size_t maxDepth) : maxDepth_(maxDepth) {}
+
+    bool null() { return Add(JsonValue::Null()); }
+    bool boolean(bool b) { return Add(JsonValue::Bool(b)); }
+    bool number_integer(Doc::number_integer_t i) { return Add(JsonValue::Integer(i)); }
+    bool number_unsigned(Doc::number_unsigned_t u) {
+        return Add(u <= static_cast<uint64_t>(INT64_MAX) ? JsonValue::Integer(static_cast<int64_t>(u))
+                                                         : JsonValue::Number(static_cast<double>(u)));
     }
-    return JsonValue::Null();
-}
+    bool number_float(Doc::number_float_t d, const Doc::string_t&) { return Add(JsonValue::Number(d)); }
+    bool string(Doc::string_t& s) { return Add(JsonValue::String(std::move(s))); }
+    bool binary(Doc::binary_t&) { return Add(JsonValue::Null()); }  // JSON text has none
+    bool start_object(std::size_t) { return Open(false); }
+    bool key(Doc::string_t& k) {
+        open_.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() { return Close(JsonValue::Object(std::move(open_.back().members))); }
+    bool start_array(std::size_t) { return Open(true); }
+    bool end_array() { return Close(JsonValue::Array(std::move(open_.back().elements))); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+        position_ = position;
+        std::string what = e.what();
+        // nlohmann's text starts "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
+        if (auto colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
+        if (e.id == 406) {  // out_of_range: a number too large for a double
+            field_ = Path();
+            what_ = "the number is too large (" + what + ")";
+        } else {
+            what_ = what;
+        }
+        return false;
+    }
+
+    std::optional<JsonValue> result;
+    // Set once parsing stopped at a fault.
+    size_t position_ = 0;
+    std::string what_;
+    std::string field_;  // the value's place, when the fault is one value's
+
+private:
+    struct Container {
+        bool array;
+        std::vector<JsonValue> elements;
+        std::vector<JsonValue::Member> members;
+        std::string key;
+    };
+
+    // The place of the value being read: "top level", "courses[2].time".
+    std::string Path() const {
+        std::string p;
+        for (const Container& c : open_) {
+            if (c.array) {
+                p += '[';
+                p += std::to_string(c.elements.size());
+                p += ']';
+            } else {
+                if (!p.empty()) p += '.';
+                p += c.key;
+            }
+        }
+        return p.empty() ? "top level" : p;
+    }
+
+    bool Open(bool array) {
+        if (open_.size() >= maxDepth_) {
+            field_ = Path();
+            what_ = "nested deeper than " + std::to_string(maxDepth_) + " levels of lists and objects";
+            depthExceeded_ = true;
+            return false;
+        }
+        open_.push_back(Container{array, {}, {}, {}});
+        return true;
+    }
+    bool Close(JsonValue v) {
+        open_.pop_back();
+        return Add(std::move(v));
+    }
+    bool Add(JsonValue v) {
+        if (open_.empty()) {
+            result = std::move(v);
+        } else if (open_.back().array) {
+            open_.back().elements.push_back(std::move(v));
+        } else {
+            open_.back().members.emplace_back(std::move(open_.back().key), std::move(v));
+        }
+        return true;
+    }
+
+    size_t maxDepth_;
+    std::vector<Container> open_;
+
+public:
+    bool depthExceeded_ = false;
+};
 
 // "line L, column C" of a byte offset, for messages a person can act on.
 std::string Where(std::string_view text, size_t offset) {
@@ -61,32 +125,58 @@ std::string Where(std::string_view text, size_t offset) {
 }
 }  // namespace
 
-std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string& error) {
+std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string& error, std::string* field) {
+    Builder builder(kMaxDepth);
+    bool ok = false;
     try {
-        return Convert(Doc::parse(text.begin(), text.end()));
-    } catch (const Doc::parse_error& e) {
-        const size_t at = e.byte > 0 ? e.byte - 1 : 0;
-        std::string what = e.what();
-        // nlohmann's text starts "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
-        if (auto colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        error = Where(text, at) + ": " + what;
-        return std::nullopt;
+        ok = Doc::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const Doc::exception& e) {  // the parser reports through parse_error; this is a guard
+        builder.what_ = e.what();
     }
+    if (ok && builder.result) return std::move(builder.result);
+    if (builder.depthExceeded_) {
+        // The parser stopped at the opening bracket; count from there.
+        builder.position_ = 0;
+    }
+    const std::string where = builder.position_ > 0 ? Where(text, builder.position_ - 1) : std::string();
+    if (!builder.field_.empty()) {
+        if (field) *field = builder.field_;
+        error = builder.field_ + ": " + builder.what_;
+    } else {
+        error = (where.empty() ? std::string() : where + ": ") + (builder.what_.empty() ? "not valid JSON" : builder.what_);
+    }
+    return std::nullopt;
 }
 
-std::optional<JsonValue> JsonValue::ParseFile(const std::filesystem::path& path, std::string& error) {
+std::optional<JsonValue> JsonValue::ParseFile(const std::filesystem::path& path, std::string& error, std::string* field) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) {
+        error = "is a folder, not a file";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot be opened";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    // Read at most one byte past the limit: a size from the file system can be missing (a pipe, a
+    // device) or out of date, the count of bytes read cannot.
+    std::string text;
+    char chunk[65536];
+    while (in && text.size() <= kMaxFileBytes) {
+        in.read(chunk, sizeof chunk);
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) {
         error = "cannot be read";
         return std::nullopt;
     }
-    return Parse(text.str(), error);
+    if (text.size() > kMaxFileBytes) {
+        error = "is larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB; no data file of the game is";
+        return std::nullopt;
+    }
+    return Parse(text, error, field);
 }
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
@@ -147,16 +237,19 @@ JsonValue JsonValue::Object(std::vector<Member> members) {
 }
 
 std::optional<JsonValue> JsonReader::ParseText(std::string_view text) {
-    std::string why;
-    auto doc = JsonValue::Parse(text, why);
-    if (!doc) error_ = file_ + ": not valid JSON (" + why + ")";
+    std::string why, field;
+    auto doc = JsonValue::Parse(text, why, &field);
+    if (!doc) error_ = file_ + (field.empty() ? ": not valid JSON (" + why + ")" : ": " + why);
     return doc;
 }
 
 std::optional<JsonValue> JsonReader::ParseFile(const std::filesystem::path& path) {
-    std::string why;
-    auto doc = JsonValue::ParseFile(path, why);
-    if (!doc) error_ = file_ + (why.rfind("cannot", 0) == 0 ? ": " + why : ": not valid JSON (" + why + ")");
+    std::string why, field;
+    auto doc = JsonValue::ParseFile(path, why, &field);
+    if (!doc) {
+        const bool ownWords = !field.empty() || why.rfind("cannot", 0) == 0 || why.rfind("is ", 0) == 0;
+        error_ = file_ + (ownWords ? ": " + why : ": not valid JSON (" + why + ")");
+    }
     return doc;
 }
 
@@ -185,6 +278,13 @@ bool JsonReader::Number(const JsonValue& v, const std::string& where, float& out
     const double d = v.number();
     if (!std::isfinite(d) || std::fabs(d) > 3.0e38) return Fail(where, "must be a finite number");
     out = static_cast<float>(d);
+    return true;
+}
+
+bool JsonReader::AtMost(const JsonValue& list, const std::string& where, size_t max, const char* what) {
+    if (list.size() > max)
+        return Fail(where, "holds " + std::to_string(list.size()) + " " + what + "; at most " + std::to_string(max) +
+                               " are allowed");
     return true;
 }
 

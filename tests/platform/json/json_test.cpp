@@ -3,6 +3,11 @@
 
 #include "platform/json.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 TEST(Json, ValuesKeepTheirKindsAndObjectsTheirFileOrder) {
@@ -31,6 +36,71 @@ TEST(Json, SyntaxErrorsSayWhere) {
     EXPECT_NE(error.find("line 3"), std::string::npos) << error;
     EXPECT_FALSE(JsonValue::ParseFile("/nonexistent/file.json", error));
     EXPECT_EQ(error, "cannot be opened");
+}
+
+struct LimitCase {
+    const char* name;
+    std::string text;
+    const char* field;    // where the fault is
+    const char* message;  // a fragment of what it is
+};
+class JsonLimits : public ::testing::TestWithParam<LimitCase> {};
+
+// Past these the parser would abort the process or take its stack; each is an error at its place.
+TEST_P(JsonLimits, AreAnErrorAtTheFaultyValue) {
+    std::string error, field;
+    EXPECT_FALSE(JsonValue::Parse(GetParam().text, error, &field));
+    EXPECT_EQ(field, GetParam().field);
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+
+    JsonReader r("data.json", error);
+    EXPECT_FALSE(r.ParseText(GetParam().text));
+    EXPECT_EQ(error.rfind(std::string("data.json: ") + GetParam().field + ": ", 0), 0u) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonLimits,
+    ::testing::Values(LimitCase{"HugeExponent", R"({"a": [1, 1e999]})", "a[1]", "the number is too large"},
+                      LimitCase{"HugeNegative", R"({"a": {"b": -1e400}})", "a.b", "the number is too large"},
+                      LimitCase{"FourHundredDigits", "[" + std::string(400, '9') + "]", "[0]", "the number is too large"},
+                      LimitCase{"TwentyThousandLevels", std::string(20000, '[') + std::string(20000, ']'),
+                                "[0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]"
+                                "[0][0][0][0]",
+                                "nested deeper than 32 levels"},
+                      LimitCase{"DeepObjects", R"({"a":)" + std::string(40, '[') + "1" + std::string(40, ']') + "}",
+                                "a[0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]",
+                                "nested deeper"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Json, NestingUpToTheLimitReads) {
+    std::string error;
+    auto doc = JsonValue::Parse(std::string(JsonValue::kMaxDepth, '[') + std::string(JsonValue::kMaxDepth, ']'), error);
+    EXPECT_TRUE(doc) << error;
+}
+
+TEST(Json, FilesTooLargeOrNotFilesAreRefusedUnread) {
+    char name[] = "/tmp/clearround-json-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(name);
+    std::string error;
+    EXPECT_FALSE(JsonValue::ParseFile(dir, error));
+    EXPECT_EQ(error, "is a folder, not a file");
+
+    const std::filesystem::path big = dir / "big.json";
+    {
+        std::ofstream out(big);
+        out << "[";
+        for (std::uintmax_t i = 0; i < JsonValue::kMaxFileBytes / 2; ++i) out << "0,";
+        out << "0]";
+    }
+    EXPECT_FALSE(JsonValue::ParseFile(big, error));
+    EXPECT_EQ(error, "is larger than 1024 KiB; no data file of the game is");
+    JsonReader r("big.json", error);
+    EXPECT_FALSE(r.ParseFile(big));
+    EXPECT_EQ(error, "big.json: is larger than 1024 KiB; no data file of the game is");
+    // Devices have no size to look at beforehand; the read stops at the limit all the same.
+    EXPECT_FALSE(JsonValue::ParseFile("/dev/zero", error));
+    EXPECT_EQ(error, "is larger than 1024 KiB; no data file of the game is");
+    std::filesystem::remove_all(dir);
 }
 
 struct ReaderCase {
