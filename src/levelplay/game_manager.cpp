@@ -79,9 +79,40 @@ void GameManager::SecondDown() {
     }
 }
 
+void GameManager::HaltHorse() {
+    if (!rider) return;
+    if (auto* legs = rider->GetComponent<Locomotion>()) legs->Halt();
+}
+
+bool GameManager::JudgementPending() {
+    for (const Ref<GameObject>& object : currentLevel().hurdles) {
+        const Hurdle* hurdle = object ? object->GetComponent<Hurdle>() : nullptr;
+        if (hurdle && hurdle->entered() && !hurdle->judged()) return true;
+    }
+    return false;
+}
+
+int GameManager::PenaliseFencesNotJumped() {
+    int missed = 0;
+    for (const Ref<GameObject>& object : currentLevel().hurdles) {
+        Hurdle* hurdle = object ? object->GetComponent<Hurdle>() : nullptr;
+        // A hurdle judged knocked carries no component any more.
+        if (!hurdle || hurdle->entered()) continue;
+        ++missed;
+        // Judged as knocked: nothing about it counts from now on.
+        Object::Destroy(hurdle);
+    }
+    if (missed > 0) {
+        penalties += missed;
+        if (AudioManager* audio = AudioManager::Instance()) audio->PlayOhNoSound();
+    }
+    return missed;
+}
+
 void GameManager::SetLevelFalied() {
     if (isGameOver) return;
     isGameOver = true;
+    HaltHorse();
     ShowTallies();
     CancelInvoke(&GameManager::SecondDown);
     GameUI::instance->levelFailUI->Show();
@@ -89,12 +120,21 @@ void GameManager::SetLevelFalied() {
 
 void GameManager::SetLevelComplete() {
     if (isGameOver) return;
+    // The end of the path can come while the last fence is still being judged: wait for it.
+    if (JudgementPending()) {
+        Invoke(&GameManager::SetLevelComplete, 0.1f);
+        return;
+    }
+    // A round that ends by the path with fences left out is no clean round: every fence not
+    // jumped counts as knocked, and the allowance decides.
+    PenaliseFencesNotJumped();
     ShowTallies();
     if (penalties > currentLevel().allowedPenalties) {
         SetLevelFalied();
         return;
     }
     isGameOver = true;
+    HaltHorse();
     CancelInvoke(&GameManager::SecondDown);
 
     const int stored = Store::GetInt(StoredKeys::kLevelsPlayed, StoredKeys::kLevelsPlayedDefault);

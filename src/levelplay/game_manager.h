@@ -55,4 +55,9 @@ public:
 
 private:
     void ShowTallies();
+    // The ridden horse stops, and takes no more gears, jumps or steering.
+    void HaltHorse();
+    bool JudgementPending();
+    // Fences of the course never entered: a penalty each, one dismay. Returns how many.
+    int PenaliseFencesNotJumped();
 };

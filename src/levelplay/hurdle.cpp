@@ -28,6 +28,7 @@ void Hurdle::OnCollisionEnter(const Collision& /*contact*/) { hadCollisions = tr
 void Hurdle::CheckState() {
     AudioManager* audio = AudioManager::Instance();
     GameManager* game = GameManager::instance;
+    judged_ = true;
     if (hadCollisions) {
         if (audio) audio->PlayOhNoSound();
         ++game->penalties;

@@ -21,9 +21,16 @@ public:
     // The judgement; runs as the delayed call scheduled by the entry.
     void CheckState();
 
+    // Entered as the target (and so judged, or about to be, half a second later).
+    bool entered() const { return hurdleDone; }
+    // Judged, clean or knocked. A knocked hurdle removes its component, so its object carries
+    // none from then on.
+    bool judged() const { return judged_; }
+
 private:
     friend class HurdlePipe;
     // Never cleared: a brush on the way to another hurdle already counts as a knock.
     bool hadCollisions = false;
     bool hurdleDone = false;
+    bool judged_ = false;
 };

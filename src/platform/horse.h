@@ -6,6 +6,7 @@
 // kinematic Rigidbody if there is none), a HorseKeyboardInput if keys should drive it, and a collider
 // that covers body and legs; a child object at the saddle carries a Mount. A rider object carries a
 // Rider whose `mount` is set before the rider object is activated.
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -53,24 +54,29 @@ using Vector2Reference = ValueReference<Vector2>;
 
 // Runs, turns and jumps on the ground plane by moving a kinematic Rigidbody in FixedUpdate, so that
 // it makes contacts and enters triggers as it goes. The root stays at groundHeight except in a jump.
+// Colliders on the layers of `solidLayers` stop it: the move along the ground is swept as a ball of
+// `bodyRadius` and slides along what it meets instead of passing through.
 //
-// Jump tuning. A jump is a symmetric arc of length 2D with height h(x) = H(1 - ((x - D) / D)^2) at
-// x along the ground from the take-off, D being the approach distance of the gear at take-off
-// (2.7, 3.0, 4.5, 5.5 for gears 1 to 4): taken off at D in front of a fence, the apex is over it.
-// The horse's collider is a box whose bottom is at the root and whose half-length along travel is
-// l = 0.8; bars are taken up to b = 0.1 deep (half). Over the fence the box spans x = s +- (l + b)
-// for a take-off s in front of it, and the box is flat, so the lowest point of its bottom there is
-// h at the end farthest from the apex: H(1 - (|s - D| + l + b)^2 / D^2). With the top bar at 1.3:
-//   - clear from s = 0.8D to 1.2D:  H(1 - (0.2 + (l+b)/D)^2) >= 1.3 + margin
-//   - knock from s = 1.4D on:       H(1 - (0.4 + (l+b)/D)^2) <  1.3, by a margin, because the
-//     arc is only sampled once a step of 0.02 s (further out the horse lands short and runs into it)
-// H per gear (walk, trot, canter, gallop) = 2.15, 2.0, 1.75, 1.68 gives, lowest bottom over the bar
-// for b = 0.05 .. 0.1:
-//   take-off 0.8D or 1.2D:  1.54 .. 1.58, 1.50 .. 1.53, 1.47 .. 1.49, 1.46 .. 1.47  (clear by 0.16+)
-//   take-off 1.4D:          0.99 .. 1.05, 1.02 .. 1.07, 1.12 .. 1.14, 1.15 .. 1.16  (knock by 0.14+;
-//                           the sampled arc lies at most 0.1 higher, still into the top bar)
-// Slower gears need the higher arc because their arc is shorter against the same horse. The arc
-// assumes an upright fence (all bars in one plane); a spread fence needs the longer gears.
+// Jump tuning. A jump rises over `jumpRises` (a quarter sine), holds its height H and comes down over
+// `jumpFalls`, `jumpLengths` along the ground in all. The horse's collider is a box whose bottom is at
+// the root and whose half-length along travel is 0.8; bars are 0.1 deep, so over a fence taken off s
+// in front of it the box is over the bar while the arc is between s - 0.85 and s + 0.85, and clears
+// it when the arc's lowest point there is above the top bar (1.3 at most on the shipped courses).
+//
+// The window is set by the jump guide, which rides with the horse: at gear g with approach distance
+// D (2.7, 3.0, 4.5, 5.5 for gears 1 to 4) and speed v, its ring turns green when the horse is about
+// G = 1.2 D - v / 30 in front of the fence (the guide trails the horse a little). A rider who waits for
+// green and reacts takes off later, so each gear clears from a little before green until 0.38 s
+// after it (take-off from G + 0.05 v down to G - 0.38 v), and knocks from 0.3 s before green on
+// (G + 0.3 v; further out still the horse lands short and runs into the fence):
+//   gear  v    G     clear from .. to    knock from   rise  fall  length  H
+//   1     2.5  3.16  3.28 .. 2.21        3.91         1.8   1.8    5.4   1.8
+//   2     5.0  3.43  3.68 .. 1.53        4.93         1.1   2.0    6.0   2.0
+//   3     8.0  5.13  5.53 .. 2.09        7.53         1.8   2.4    8.5   1.8
+//   4    11.0  6.23  6.78 .. 2.05        9.53         1.8   3.0   10.5   1.8
+// Over those spans the lowest point of the box's bottom stays above 1.45 (0.15 over the top bar);
+// from the knock distance on it is below 1.2 somewhere over the bar. The arc is sampled once a
+// step of 0.02 s, at most 0.22 m apart, well inside both margins.
 class Locomotion : public Component {
 public:
     static constexpr int kGearCount = 5;  // 0 halt, 1 walk, 2 trot, 3 canter, 4 gallop
@@ -82,11 +88,18 @@ public:
     float gearSpeeds[kGearCount] = {0.0f, 2.5f, 5.0f, 8.0f, 11.0f};     // units per second
     float turnRates[kGearCount] = {60.0f, 90.0f, 80.0f, 65.0f, 55.0f};  // degrees per second, full steering
     float strideLengths[kGearCount] = {1.7f, 1.7f, 2.4f, 3.0f, 3.7f};  // units per gait cycle
-    float jumpLengths[kGearCount] = {0.0f, 5.4f, 6.0f, 9.0f, 11.0f};    // 2D, see above
-    float jumpHeights[kGearCount] = {0.0f, 2.15f, 2.0f, 1.75f, 1.68f};  // H, see above
+    // See the tuning above.
+    float jumpLengths[kGearCount] = {0.0f, 5.4f, 6.0f, 8.5f, 10.5f};
+    float jumpHeights[kGearCount] = {0.0f, 1.8f, 2.0f, 1.8f, 1.8f};
+    float jumpRises[kGearCount] = {0.0f, 1.8f, 1.1f, 1.8f, 1.8f};
+    float jumpFalls[kGearCount] = {0.0f, 1.8f, 2.0f, 2.4f, 3.0f};
     float acceleration = 4.0f;  // units per second squared, speeding up
     float deceleration = 6.0f;  // slowing down
     float groundHeight = 0.0f;
+    // Layers (bit n for layer n) whose colliders stop the horse; none by default.
+    uint32_t solidLayers = 0;
+    // The ball that is swept against them, its centre this high above the root.
+    float bodyRadius = 0.8f;
 
     int currentSpeedIndex() const { return gear_; }
     void GearUp() { SetGear(gear_ + 1); }
@@ -96,6 +109,10 @@ public:
     // From the ground only, in gear and moving; keeps the horizontal speed and the heading until it
     // lands. False when the horse cannot jump now.
     bool Jump();
+    // Comes to a halt (finishing a jump in the air first) and stays there: no more gears, jumps or
+    // turns.
+    void Halt();
+    bool halted() const { return halted_; }
 
     float speed() const { return speed_; }           // along the ground, units per second
     float gaitPhase() const { return phase_; }       // 0..1, once per stride; holds in the air
@@ -108,6 +125,8 @@ public:
 
 private:
     float ArcHeight(float x) const;
+    // The position reached moving `move` (flat) from `from`, stopped by or sliding along walls.
+    Vector3 SweptMove(Vector3 from, Vector3 move) const;
 
     Rigidbody* body_ = nullptr;
     int gear_ = 0;
@@ -117,6 +136,9 @@ private:
     float travelled_ = 0;
     float jumpLength_ = 0;
     float jumpHeight_ = 0;
+    float jumpRise_ = 0;
+    float jumpFall_ = 0;
+    bool halted_ = false;
 };
 
 // Keys for the horse: W or Up a gear up, S or Down a gear down, Space to jump. While the

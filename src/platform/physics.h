@@ -22,7 +22,8 @@
 // Which pairs meet: dynamic bodies meet everything; kinematic bodies meet static colliders, static
 // triggers and dynamic bodies, but not other kinematic bodies; static colliders and static triggers
 // meet only moving things. A fallOnFirstContact body counts as a static collider until it falls, so
-// a resting bar inside a fence's trigger does not enter it. Colliders of one body never meet.
+// a resting bar inside a fence's trigger does not enter it; once fallen it no longer meets kinematic
+// bodies, so what knocked it does not carry it along. Colliders of one body never meet.
 //
 // Callbacks: when a pair starts touching, every active and enabled component of the object that
 // carries each collider is called, and of the object that carries that collider's Rigidbody when it
@@ -206,6 +207,12 @@ public:
     // The nearest collider along the ray, up to maxDistance; triggers only when asked.
     bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
                  bool hitTriggers = false) const;
+    // A ball of `radius` swept from `origin` along `direction`, up to maxDistance: the first static
+    // solid collider on one of the layers of `layerMask` (bit n for layer n) that it would touch.
+    // `distance` is how far the ball's centre gets before touching. Triggers, bodies that move and
+    // resting bodies are not in the way. What moves by transform uses it to stop at walls.
+    bool SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance, RaycastHit& hit,
+                    uint32_t layerMask) const;
 
     void OnFixedStep(float dt) override;
 
@@ -227,5 +234,7 @@ class Physics {
 public:
     static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
                         bool hitTriggers = false);
+    static bool SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance, RaycastHit& hit,
+                           uint32_t layerMask);
     static Vector3 gravity();
 };

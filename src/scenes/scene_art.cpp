@@ -16,6 +16,7 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "scenes/horse_animator.h"
+#include "scenes/ring_area.h"
 #include "scenes/stable_data.h"
 
 namespace {
@@ -462,19 +463,13 @@ void DressArena(GameObject* env, Dice& dice) {
 
 namespace {
 void FitRing(const std::vector<GameObject*>& objects) {
-    Vector3 lo{1e9f, 0, 1e9f}, hi{-1e9f, 0, -1e9f};
-    bool any = false;
-    for (const GameObject* go : objects) {
-        if (!go->GetComponent<Hurdle>() && !go->GetComponent<Locomotion>()) continue;
-        const Vector3 p = go->transform().position();
-        lo = Vector3::Min(lo, p);
-        hi = Vector3::Max(hi, p);
-        any = true;
-    }
-    if (!any) return;
-    ringCentre = {(lo.x + hi.x) * 0.5f, 0, (lo.z + hi.z) * 0.5f};
-    // Room to turn beyond the outermost hurdle before the rail.
-    ringHalf = std::max(30.0f, std::max(hi.x - lo.x, hi.z - lo.z) * 0.5f + 22.0f);
+    std::vector<Vector3> points;
+    for (const GameObject* go : objects)
+        if (go->GetComponent<Hurdle>() || go->GetComponent<Locomotion>()) points.push_back(go->transform().position());
+    if (points.empty()) return;
+    const RingArea ring = RingArea::Around(points);
+    ringCentre = ring.centre;
+    ringHalf = ring.half;
 }
 }  // namespace
 

@@ -2,6 +2,8 @@
 // progress a first win raises.
 #include "levelplay/game_manager.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "ride_fixture.h"
@@ -116,7 +118,7 @@ class Allowance : public RideFixture, public ::testing::WithParamInterface<Allow
 
 TEST_P(Allowance, PenaltiesOverTheAllowanceFail) {
     const AllowanceCase& c = GetParam();
-    StartRide({.allowedPenalties = 2});
+    StartRide({.hurdles = 0, .allowedPenalties = 2});
     game->StartTimer();
     game->penalties = c.penalties;
     if (c.reportCompletion) {
@@ -141,14 +143,97 @@ TEST_F(GameManagerTest, TheRideEndsOnceWhateverReportsCome) {
     StartRide();
     game->StartTimer();
     game->collectedCash = 100;
-    game->SetLevelComplete();  // the final hurdle's judgement
+    JumpAllClean();  // the final hurdle's judgement completes the ride
+    ASSERT_TRUE(game->isGameOver);
+    const int left = game->remainingTime;
     game->SetLevelComplete();  // the waypoint runner at the end of the path
     game->SetLevelFalied();
     Run(3.0);
     EXPECT_TRUE(CompleteShown());
     EXPECT_FALSE(FailShown());
     EXPECT_EQ(Balance(), 100) << "paid once";
-    EXPECT_EQ(game->remainingTime, 120) << "the countdown stopped";
+    EXPECT_EQ(game->remainingTime, left) << "the countdown stopped";
+}
+
+struct PathEndCase {
+    const char* name;
+    int jumped;        // hurdles entered, in order, before the path ends
+    int knockedAhead;  // bars touched on a hurdle that was never the target
+    int penalties;
+    bool won;
+};
+class PathEnd : public RideFixture, public ::testing::WithParamInterface<PathEndCase> {};
+
+// The path can run out with fences left out: each one not jumped costs a penalty, with one
+// dismay, and the allowance (1 here) decides.
+TEST_P(PathEnd, FencesNotJumpedCountAsKnocked) {
+    const PathEndCase& c = GetParam();
+    StartRide({.hurdles = 3, .allowedPenalties = 1});
+    game->StartTimer();
+    if (c.knockedAhead) TouchBar(2);
+    for (int i = 0; i < c.jumped; ++i) {
+        Enter(i);
+        Run(0.5);
+    }
+    AudioEngine::Get().ClearEvents();
+    game->SetLevelComplete();  // the waypoint runner at the end of the path
+    EXPECT_TRUE(game->isGameOver);
+    EXPECT_EQ(game->penalties, c.penalties);
+    const std::vector<std::string> clips = PlayedClips();
+    EXPECT_EQ(std::count(clips.begin(), clips.end(), audio->oh_no->name()), c.jumped < 3 ? 1 : 0);
+    Run(1.0);
+    EXPECT_EQ(CompleteShown(), c.won);
+    EXPECT_EQ(FailShown(), !c.won);
+    EXPECT_EQ(TextOf(penaltiesLabel), std::to_string(c.penalties) + "/1");
+    // A fence left out is judged as knocked: it judges nothing more, its object and bars stay.
+    if (c.jumped < 3) EXPECT_FALSE(hurdles[2]);
+    EXPECT_TRUE(hurdleObjects[2]->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PathEnd,
+                         ::testing::Values(PathEndCase{"AllJumped", 3, 0, 0, true},
+                                           PathEndCase{"OneLeftOutIsTheAllowance", 2, 0, 1, true},
+                                           PathEndCase{"TwoLeftOutFail", 1, 0, 2, false},
+                                           PathEndCase{"KnockedWhileNotTheTargetAndLeftOut", 2, 1, 1, true},
+                                           PathEndCase{"NoneJumped", 0, 0, 3, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameManagerTest, TheEndOfThePathWaitsForAJudgementUnderWay) {
+    StartRide({.hurdles = 2, .allowedPenalties = 0});
+    game->StartTimer();
+    Enter(0);
+    Run(0.5);
+    Enter(1);
+    TouchBar(1);
+    Run(0.1);
+    game->SetLevelComplete();  // the path ends 0.1 s after the last fence was entered
+    EXPECT_FALSE(game->isGameOver) << "the last fence is still being judged";
+    Run(0.6);
+    EXPECT_TRUE(game->isGameOver);
+    EXPECT_EQ(game->penalties, 1) << "judged once, as knocked";
+    Run(1.0);
+    EXPECT_TRUE(FailShown());
+    EXPECT_FALSE(CompleteShown());
+}
+
+TEST_F(GameManagerTest, TheHorseHaltsWhenTheRideEnds) {
+    StartRide({.hurdles = 0});
+    game->StartTimer();
+    auto* legs = horse->GetComponent<Locomotion>();
+    legs->steering.SetValue({1, 1});
+    SetGear(4);
+    Run(3.0);
+    game->SetLevelFalied();
+    Run(4.0);
+    EXPECT_EQ(legs->speed(), 0.0f);
+    const Vector3 at = horse->transform().position();
+    const Quaternion facing = horse->transform().rotation();
+    legs->GearUp();
+    EXPECT_FALSE(legs->Jump());
+    Run(1.0);
+    EXPECT_EQ(legs->currentSpeedIndex(), 0);
+    EXPECT_EQ(horse->transform().position(), at);
+    EXPECT_EQ(horse->transform().rotation(), facing) << "no turning on the spot either";
 }
 
 TEST_F(GameManagerTest, TimeRunningOutBeforeTheFinalHurdleIsJudgedFailsTheRide) {
@@ -195,7 +280,7 @@ TEST_P(Progress, AFirstWinRaisesTheStoredProgress) {
         Store::SetInt(StoredKeys::kLevelsPlayed, c.storedBefore);
         Store::Save();
     }
-    StartRide();
+    StartRide({.hurdles = 0});
     game->SetLevelComplete();
     EXPECT_EQ(StoredProgress(), c.storedAfter);
     EXPECT_EQ(chapterUnlocked->activeSelf(), c.chapterPanel);

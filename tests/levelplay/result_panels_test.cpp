@@ -33,7 +33,7 @@ struct TimeTakenCase {
 class TimeTaken : public ResultTest, public ::testing::WithParamInterface<TimeTakenCase> {};
 
 TEST_P(TimeTaken, ReadsMinutesAndSecondsWithSpacedColon) {
-    StartRide({.time = GetParam().time});
+    StartRide({.hurdles = 0, .time = GetParam().time});
     game->remainingTime = GetParam().remaining;
     game->SetLevelComplete();
     Run(1.0);
@@ -55,7 +55,7 @@ class Payout : public ResultTest, public ::testing::WithParamInterface<PayoutCas
 
 TEST_P(Payout, PaysTheCashEarnedAndPostsTheNewBalance) {
     const PayoutCase& c = GetParam();
-    StartRide();
+    StartRide({.hurdles = 0});
     game->collectedCash = 100 * c.pickUps;
     game->penalties = c.penalties;
     game->SetLevelComplete();
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailPanel,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ResultTest, AShownPanelLiftsTheSoundPauseWhenItGoes) {
-    StartRide();
+    StartRide({.hurdles = 0});
     game->SetLevelComplete();
     Run(1.0);
     ASSERT_TRUE(CompleteShown());

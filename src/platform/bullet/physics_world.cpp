@@ -364,6 +364,8 @@ struct PhysicsWorld::Impl {
             body.setAngularVelocity(btVector3(0, 0, 0));
         }
         int group = kDynamic, mask = kDynamicMask;
+        // A knocked-down bar falls away from what hit it: no horse carries it along.
+        if (dynamic && st.fallOnFirstContact && st.fallen) mask &= ~kKinematic;
         if (b.mode == BodyState::Kinematic) group = kKinematic, mask = kKinematicMask;
         if (b.mode == BodyState::Resting) group = kStatic, mask = kStaticMask;
         if (b.solids.empty()) group = kNone, mask = kNone;
@@ -708,6 +710,45 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
     return true;
 }
 
+namespace {
+// Solid colliders only, on the layers asked for; bodies that move are never in the way.
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btVector3& from, const btVector3& to, uint32_t layers)
+        : ClosestConvexResultCallback(from, to), layerMask(layers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (proxy->m_collisionFilterGroup != kStatic) return false;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+        const auto* tag = static_cast<const Tag*>(o->getUserPointer());
+        if (!tag || tag->kind != Tag::Collider) return false;  // resting bodies are not scenery
+        return ((layerMask >> LayerIndex(static_cast<const ColliderState*>(tag)->collider->gameObject())) & 1u) != 0;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        hitTag = static_cast<const Tag*>(r.m_hitCollisionObject->getUserPointer());
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    uint32_t layerMask;
+    const Tag* hitTag = nullptr;
+};
+}  // namespace
+
+bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance, RaycastHit& hit,
+                              uint32_t layerMask) const {
+    const Vector3 dir = direction.normalized();
+    if (dir == Vector3::zero() || !(maxDistance > 0) || !(radius > 0)) return false;
+    btSphereShape sphere(radius);
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
+    SweepCallback cb(from, to, layerMask);
+    impl_->world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                 btTransform(btQuaternion::getIdentity(), to), cb);
+    if (!cb.hasHit() || !cb.hitTag) return false;
+    hit.collider = Impl::ColliderOf(cb.hitTag, -1);
+    hit.point = FromBt(cb.m_hitPointWorld);
+    hit.normal = FromBt(cb.m_hitNormalWorld).normalized();
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    return hit.collider != nullptr;
+}
+
 void PhysicsWorld::OnFixedStep(float dt) { impl_->Step(dt); }
 
 void PhysicsWorld::Register(::Collider* c) {
@@ -768,6 +809,12 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
 bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers) {
     const PhysicsWorld* w = PhysicsWorld::current();
     return w && w->Raycast(origin, direction, maxDistance, hit, hitTriggers);
+}
+
+bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance, RaycastHit& hit,
+                         uint32_t layerMask) {
+    const PhysicsWorld* w = PhysicsWorld::current();
+    return w && w->SphereCast(origin, radius, direction, maxDistance, hit, layerMask);
 }
 
 Vector3 Physics::gravity() {

@@ -93,8 +93,8 @@ TEST_F(Horse, JumpArcsOverItsLengthAndLandsOnTheGround) {
         }
         ASSERT_LT(horse->transform().position().z - startZ, 20.0f);
     }
-    EXPECT_NEAR(horse->transform().position().z - startZ, 11.0f, 0.25f) << "twice the gallop's approach distance";
-    EXPECT_NEAR(highest, 1.68f, 0.01f);
+    EXPECT_NEAR(horse->transform().position().z - startZ, loco->jumpLengths[4], 0.25f);
+    EXPECT_NEAR(highest, loco->jumpHeights[4], 0.01f);
     EXPECT_EQ(horse->transform().position().y, 0.0f);
     EXPECT_EQ(loco->jumpProgress(), 0.0f);
     EXPECT_FLOAT_EQ(loco->speed(), 11.0f) << "kept its speed";
