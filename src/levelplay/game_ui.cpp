@@ -47,8 +47,14 @@ void GameUI::Next() {
 void GameUI::Restart() { SceneLoader::LoadScene(SceneLoader::CurrentSceneName()); }
 
 void GameUI::PauseGame() {
+    // Over a result panel a pause panel would only lie on top of it.
+    if (GameManager::instance && GameManager::instance->isGameOver) return;
     AudioEngine::Get().SetPaused(true);
     pauseUI->SetActive(true);
+    if (startButton && startButton->activeSelf()) {
+        startButton->SetActive(false);
+        startHidden = true;
+    }
     // Scaled time, so the freeze comes while the game still runs.
     Invoke(&GameUI::FreezeTime, 0.5f);
 }
@@ -61,4 +67,6 @@ void GameUI::ResumeGame() {
     AudioEngine::Get().SetPaused(false);
     Time::SetTimeScale(1.0f);
     pauseUI->SetActive(false);
+    if (startHidden && startButton) startButton->SetActive(true);
+    startHidden = false;
 }

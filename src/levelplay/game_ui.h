@@ -21,6 +21,8 @@ public:
     Ref<LevelCompleteUI> levelCompleteUI;
     Ref<LevelFailUI> levelFailUI;
     Ref<GameObject> pauseUI;
+    // Hidden while the pause panel is up, so that only the panel's buttons show.
+    Ref<GameObject> startButton;
 
     // "0" + whole minutes + ":" + two-digit seconds; the leading "0" stays with any minute count.
     static std::string TimeText(int seconds);
@@ -31,7 +33,7 @@ public:
     void Home();
     void Next();
     void Restart();
-    // Sound stops at once; time stops half a second later.
+    // Sound stops at once; time stops half a second later. A ride that has ended is not paused.
     void PauseGame();
     void ResumeGame();
 
@@ -42,4 +44,5 @@ public:
 
 private:
     void FreezeTime();
+    bool startHidden = false;
 };

@@ -20,6 +20,7 @@
 #include "platform/render.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
+#include "riding/camera_clearance.h"
 #include "riding/camera_target.h"
 #include "riding/jai_horse.h"
 #include "riding/smooth_follow.h"
@@ -34,6 +35,7 @@
 #include "scenes/play/riding_controls_panel.h"
 #include "scenes/play/start_button.h"
 #include "scenes/play/steering_panel.h"
+#include "scenes/ring_area.h"
 #include "scenes/scene_builders.h"
 
 namespace {
@@ -100,6 +102,9 @@ GameObject* BuildHurdle(const HurdleSpec& plan, const std::string& name, Transfo
         auto* body = bar->AddComponent<Rigidbody>();
         body->mass = 4.0f;
         body->fallOnFirstContact = true;
+        // Once down it rolls a little and lies still.
+        body->drag = 0.3f;
+        body->angularDrag = 0.6f;
         bar->AddComponent<HurdlePipe>();
     }
 
@@ -160,6 +165,8 @@ GameObject* BuildHorse(const HorseSpec& plan, int index, const CourseSpec& cours
     box->center = {0, kHorseBox.y / 2, 0};
     auto* legs = go->AddComponent<Locomotion>();
     legs->steering.UseVariable(steering);
+    legs->solidLayers = 1u << ride_layers::kScenery;
+    legs->bodyRadius = kHorseBox.z / 2;
     // Keys for the gears and the jump, beside the on-screen riding controls.
     go->AddComponent<HorseKeyboardInput>()->locomotion = legs;
     auto* target = go->AddComponent<CameraTarget>();
@@ -173,6 +180,29 @@ GameObject* BuildHorse(const HorseSpec& plan, int index, const CourseSpec& cours
 
     go->SetActive(false);
     return go;
+}
+
+// The ring's solid boundary: four tall walls just inside the rail, which stop the horses (they slide
+// along them) and the camera. The rail, the boards and the trees beyond are art, laid on outside it.
+void BuildRingBoundary(const std::vector<Level>& levels, const std::vector<GameObject*>& horses) {
+    std::vector<Vector3> points;
+    for (const Level& level : levels)
+        for (const Ref<GameObject>& h : level.hurdles) points.push_back(h->transform().position());
+    for (const GameObject* h : horses) points.push_back(h->transform().position());
+    const RingArea ring = RingArea::Around(points);
+    GameObject* boundary = GameObject::Create("RingBoundary");
+    boundary->layer = ride_layers::kScenery;
+    const float inner = ring.half - RingArea::kBoundaryInset;
+    constexpr float kThickness = 2.0f;
+    const float length = 2 * (inner + kThickness);
+    const float h = RingArea::kBoundaryHeight;
+    for (int side = 0; side < 4; ++side) {
+        const bool alongX = side % 2 == 0;
+        const float offset = (side < 2 ? 1.0f : -1.0f) * (inner + kThickness / 2);
+        auto* wall = boundary->AddComponent<BoxCollider>();
+        wall->size = alongX ? Vector3{length, h, kThickness} : Vector3{kThickness, h, length};
+        wall->center = ring.centre + (alongX ? Vector3{0, h / 2, offset} : Vector3{offset, h / 2, 0});
+    }
 }
 
 GameObject* BuildRider(const RiderSpec& plan, int index) {
@@ -190,6 +220,7 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     b.joystick = BuildSteeringPanel(canvas).joystick;
     BuildRidingControlsPanel(canvas, b.joystick);
     Button* start = BuildStartButton(canvas, b.joystick);
+    ui->startButton = start->gameObject();
     const PausePanel pause = BuildPausePanel(canvas, ui);
     const LevelCompletePanel won = BuildLevelCompletePanel(canvas, ui);
     const LevelFailPanel lost = BuildLevelFailPanel(canvas, ui);
@@ -229,6 +260,7 @@ void BuildPlayScene(Scene& scene, const GameData& data) {
     auto steering = std::make_shared<SharedVector2>();
     for (size_t i = 0; i < data.stable.horses.size(); ++i)
         b.horses.push_back(BuildHorse(data.stable.horses[i], static_cast<int>(i), course, steering));
+    BuildRingBoundary(b.levels, b.horses);
     std::vector<GameObject*> riders;
     for (size_t i = 0; i < data.stable.riders.size(); ++i)
         riders.push_back(BuildRider(data.stable.riders[i], static_cast<int>(i)));
@@ -271,5 +303,6 @@ void BuildPlayScene(Scene& scene, const GameData& data) {
     GameObject* camera = GameObject::Create("MainCamera");
     camera->transform().SetPosition(b.horses.front()->transform().position() + Vector3{0, 3, -7});
     camera->AddComponent<SmoothFollow>();
+    camera->AddComponent<CameraClearance>()->sceneryLayers = 1u << ride_layers::kScenery;
     camera->AddComponent<Camera>();
 }

@@ -16,9 +16,11 @@ struct GameData;
 
 // Physics layers of the ride. Bars rest inside the hurdle's trigger volume and beside its wing
 // stands, so the two layers must never meet, or a bar would knock itself down before any horse came.
+// Scenery is what stops horses and the camera: the ring's boundary.
 namespace ride_layers {
 inline constexpr int kHurdle = 8;
 inline constexpr int kBar = 9;
+inline constexpr int kScenery = 10;
 }  // namespace ride_layers
 
 void BuildPlayScene(Scene& scene, const GameData& data);

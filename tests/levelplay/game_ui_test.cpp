@@ -78,6 +78,33 @@ TEST_F(PauseTest, AQuickResumeIsNotFollowedByAFreeze) {
     EXPECT_FALSE(pausePanel->activeSelf());
 }
 
+TEST_F(PauseTest, AnEndedRideIsNotPaused) {
+    game->SetLevelFalied();
+    Run(1.0);
+    ASSERT_TRUE(FailShown());
+    ui->PauseGame();  // Escape, or the window losing focus, over the result panel
+    Run(1.0);
+    EXPECT_FALSE(pausePanel->activeSelf());
+    EXPECT_FALSE(AudioEngine::Get().paused());
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(GameUITest, TheStartButtonHidesWhileThePausePanelIsUp) {
+    StartRide();
+    GameObject* start = GameObject::Create("StartButton");
+    ui->startButton = start;
+    ui->PauseGame();
+    EXPECT_TRUE(pausePanel->activeSelf());
+    EXPECT_FALSE(start->activeSelf());
+    ui->ResumeGame();
+    EXPECT_TRUE(start->activeSelf()) << "the ride has not been started yet";
+
+    start->SetActive(false);  // pressed: the ride runs
+    ui->PauseGame();
+    ui->ResumeGame();
+    EXPECT_FALSE(start->activeSelf());
+}
+
 enum class LeaveBy { Home, Next, Restart };
 struct LeaveCase {
     const char* name;
