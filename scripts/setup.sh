@@ -12,6 +12,7 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 mesa-utils
   libcurl4-openssl-dev libcpp-httplib-dev
   glslang-tools xvfb xauth
+  libcpp-httplib-dev libhiredis-dev libssl-dev redis-server
 )
 
 missing=()

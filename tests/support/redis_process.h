@@ -1,0 +1,101 @@
+#pragma once
+// A private redis-server for a test suite: it listens only on a Unix socket in a temporary folder
+// of its own (no TCP port), keeps an append-only file there, and goes with the folder.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+class RedisProcess {
+public:
+    RedisProcess() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "cr-redis-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder for redis-server");
+        dir_ = tmpl;
+    }
+    ~RedisProcess() {
+        Stop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    RedisProcess(const RedisProcess&) = delete;
+    RedisProcess& operator=(const RedisProcess&) = delete;
+
+    // Starts it and waits until it answers; appendfsync is "always" or "everysec".
+    void Start(const std::string& appendfsync = "always") {
+        if (pid_ > 0) return;
+        const std::string sock = socket();
+        const std::string dir = dir_.string();
+        std::vector<std::string> args = {"redis-server", "--port", "0", "--unixsocket", sock,
+                                         "--unixsocketperm", "700", "--save", "", "--appendonly", "yes",
+                                         "--appendfsync", appendfsync, "--dir", dir, "--logfile",
+                                         (dir_ / "redis.log").string(), "--daemonize", "no"};
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("cannot fork redis-server");
+        if (pid_ == 0) {
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execvp("redis-server", argv.data());
+            execv("/usr/bin/redis-server", argv.data());
+            _exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Answers()) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                throw std::runtime_error("redis-server did not start (is it installed? scripts/setup.sh installs it)");
+            }
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("redis-server did not answer");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // An orderly shutdown (SIGTERM: Redis flushes its append-only file) or a kill (SIGKILL).
+    void Stop(bool kill = false) {
+        if (pid_ <= 0) return;
+        ::kill(pid_, kill ? SIGKILL : SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+    bool running() const { return pid_ > 0; }
+    std::string socket() const { return (dir_ / "redis.sock").string(); }
+    std::string address() const { return "unix:" + socket(); }
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    bool Answers() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return false;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::string path = socket();
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        bool ok = false;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            const char ping[] = "PING\r\n";
+            char buf[16] = {};
+            if (write(fd, ping, sizeof ping - 1) == static_cast<ssize_t>(sizeof ping - 1) && read(fd, buf, sizeof buf - 1) > 0) {
+                ok = std::strncmp(buf, "+PONG", 5) == 0;
+            }
+        }
+        close(fd);
+        return ok;
+    }
+
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+};
