@@ -17,6 +17,7 @@
 #include "platform/scenes.h"
 #include "scenes/horse_animator.h"
 #include "scenes/ring_area.h"
+#include "scenes/sprites/game_sprites.h"
 #include "scenes/stable_data.h"
 
 namespace {
@@ -489,6 +490,8 @@ void Install(Runtime& runtime, const StableData* stable) {
         for (const auto& r : stable->riders) p.jackets.push_back(r.jacket);
     }
     runtime.AddSceneBuiltHook([](Scene& scene) { Dress(scene); });
+    // The widgets' pictures are the flat half of the same look.
+    RegisterGameSprites();
 }
 
 void Dress(Scene& scene) {

@@ -9,7 +9,7 @@ class Scene;
 struct StableData;
 
 namespace SceneArt {
-// Adds the dressing as a scene-built hook of the runtime. The stable's coats and jackets colour
+// Adds the dressing as a scene-built hook of the runtime, and registers the widgets' pictures. The stable's coats and jackets colour
 // the horses ("Horse <i> ...") and riders ("Rider <i> ...") by the index in their names.
 void Install(Runtime& runtime, const StableData* stable = nullptr);
 void Dress(Scene& scene);

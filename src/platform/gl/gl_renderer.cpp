@@ -20,9 +20,9 @@
 
 RenderQuality QualityFor(int level) {
     switch (level <= 0 ? 0 : level >= 2 ? 2 : 1) {
-        case 0: return {0.5f, 0, false, 0.35f};
-        case 1: return {0.75f, 0, false, 0.7f};
-        default: return {1.0f, 4, true, 1.0f};
+        case 0: return {0.5f, 0, false};
+        case 1: return {0.75f, 0, false};
+        default: return {1.0f, 4, true};
     }
 }
 
@@ -100,9 +100,11 @@ struct Frustum {
     }
 };
 
-// World units across a sprite at scale 1: the size its picture would have. The jump guide's
-// marker is made to be read from the saddle and the camera behind it.
-float SpriteSize(const std::string& name) { return name == "jump_indicator" ? 2.5f : 1.0f; }
+// World units across a sprite at scale 1: the size its picture would have.
+float SpriteSize(const std::string& name) {
+    const SpriteArt* art = SpriteLibrary::Find(name);
+    return art ? art->worldSize : 1.0f;
+}
 
 struct DrawItem {
     const MeshRenderer* mesh;

@@ -14,7 +14,6 @@ struct RenderQuality {
     float renderScale = 1;  // of the window's pixels, for the 3D scene (widgets always draw sharp)
     int msaaSamples = 0;
     bool shadowMap = false;
-    float sceneryDensity = 1;  // read by scene art: share of the decorative objects placed
 };
 RenderQuality QualityFor(int level);
 

@@ -24,11 +24,6 @@ constexpr float kBakedSizes[] = {12, 15, 19, 24, 31, 40, 52, 68, 88};
 // Bold is drawn only from 30 px up (titles and big numbers): the smaller sizes need no bold face.
 constexpr float kSmallestBold = 30;
 
-const char* const kSprites[] = {"horse", "horse_icon", "circle", "knob", "slider_knob", "slider_background",
-                                "steer_button", "home_background", "loading_background", "arrow_left",
-                                "arrow_right", "pause", "play", "coin", "star", "check", "lock", "home",
-                                "restart", "next", "gear", "trophy", nullptr};
-
 const char* const kFontFolders[] = {"/usr/share/fonts/truetype/dejavu", "/usr/local/share/fonts/truetype/dejavu"};
 
 ImU32 ToU32(Color c) {
@@ -36,7 +31,6 @@ ImU32 ToU32(Color c) {
     return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
 }
 Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-Color Lerp(Color a, Color b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a}; }
 float Luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 struct Box {
@@ -45,6 +39,52 @@ struct Box {
     float h() const { return max.y - min.y; }
     ImVec2 centre() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
 };
+ImVec2 V(Vector2 v) { return {v.x, v.y}; }
+
+// The game's pictures draw through this onto the frame's ImGui draw list.
+class DrawListPen : public SpritePen {
+public:
+    explicit DrawListPen(ImDrawList& dl) : dl_(dl) {}
+    void RectFilled(Vector2 min, Vector2 max, Color c, float rounding, Corners corners) override {
+        dl_.AddRectFilled(V(min), V(max), ToU32(c), rounding, corners == Corners::Top ? ImDrawFlags_RoundCornersTop : 0);
+    }
+    void RectGradient(Vector2 min, Vector2 max, Color tl, Color tr, Color br, Color bl) override {
+        dl_.AddRectFilledMultiColor(V(min), V(max), ToU32(tl), ToU32(tr), ToU32(br), ToU32(bl));
+    }
+    void CircleFilled(Vector2 centre, float radius, Color c, int segments) override {
+        dl_.AddCircleFilled(V(centre), radius, ToU32(c), segments);
+    }
+    void Circle(Vector2 centre, float radius, Color c, float thickness, int segments) override {
+        dl_.AddCircle(V(centre), radius, ToU32(c), segments, thickness);
+    }
+    void Line(Vector2 a, Vector2 b, Color c, float thickness) override { dl_.AddLine(V(a), V(b), ToU32(c), thickness); }
+    void TriangleFilled(Vector2 a, Vector2 b, Vector2 c, Color color) override {
+        dl_.AddTriangleFilled(V(a), V(b), V(c), ToU32(color));
+    }
+    void ConvexPolyFilled(const Vector2* points, int count, Color c) override {
+        dl_.AddConvexPolyFilled(Points(points, count), count, ToU32(c));
+    }
+    void Polyline(const Vector2* points, int count, Color c, float thickness) override {
+        dl_.AddPolyline(Points(points, count), count, ToU32(c), 0, thickness);
+    }
+    void Arc(Vector2 centre, float radius, float from, float to, int segments, Color c, float thickness) override {
+        dl_.PathArcTo(V(centre), radius, from, to, segments);
+        dl_.PathStroke(ToU32(c), 0, thickness);
+    }
+    void BezierCubic(Vector2 p1, Vector2 p2, Vector2 p3, Vector2 p4, Color c, float thickness) override {
+        dl_.AddBezierCubic(V(p1), V(p2), V(p3), V(p4), ToU32(c), thickness);
+    }
+
+private:
+    const ImVec2* Points(const Vector2* points, int count) {
+        points_.resize(static_cast<size_t>(std::max(0, count)));
+        for (int i = 0; i < count; ++i) points_[static_cast<size_t>(i)] = V(points[i]);
+        return points_.data();
+    }
+    ImDrawList& dl_;
+    std::vector<ImVec2> points_;
+};
+
 // The atlas is baked on a worker thread that starts with the window, so that the glyphs are ready
 // by the time the GL context is: the bake needs no context, and it is the slowest part of start-up.
 struct FontBake {
@@ -133,6 +173,7 @@ struct UiPainter::Impl {
     void PaintImage(ImDrawList& dl, const Image& image, Box box);
     void PaintText(ImDrawList& dl, const Text& text, Box box);
     void PaintSprite(ImDrawList& dl, const std::string& name, Box box, Color c);
+    void PaintTick(ImDrawList& dl, Box box, Color c);
     void Render(int width, int height, FrameStats& stats);
     ImFont* FontFor(float px, bool isBold) const;
 
@@ -220,7 +261,7 @@ void UiPainter::Impl::PaintImage(ImDrawList& dl, const Image& image, Box box) {
     if (image.sprite.empty() && go->transform().parent()) {
         if (const Toggle* t = go->transform().parent()->gameObject()->GetComponent<Toggle>();
             t && t->graphic.get() == &image) {
-            PaintSprite(dl, "check", box, c);
+            PaintTick(dl, box, c);
             return;
         }
     }
@@ -327,107 +368,21 @@ void UiPainter::Impl::PaintText(ImDrawList& dl, const Text& text, Box box) {
 }
 
 void UiPainter::Impl::PaintSprite(ImDrawList& dl, const std::string& name, Box box, Color c) {
-    const ImU32 col = ToU32(c);
-    const ImVec2 m = box.centre();
-    const float s = std::min(box.w(), box.h());
-    const float r = s * 0.5f;
-    auto P = [&](float x, float y) { return ImVec2{m.x + x * r, m.y + y * r}; };  // -1..1, y down
-
-    if (name == "home_background" || name == "loading_background") {
-        // Sky over a meadow with a rail fence: the colour given is the meadow's.
-        const float horizon = box.min.y + box.h() * (name == "home_background" ? 0.58f : 0.62f);
-        const Color skyTop{0.36f, 0.58f, 0.86f, c.a}, skyLow{0.78f, 0.87f, 0.95f, c.a};
-        const Color dusk = name == "loading_background" ? Color{0.55f, 0.62f, 0.75f, c.a} : skyLow;
-        dl.AddRectFilledMultiColor(box.min, {box.max.x, horizon}, ToU32(skyTop), ToU32(skyTop), ToU32(dusk), ToU32(dusk));
-        // Far hills, then the meadow.
-        const Color far = Lerp(c, skyLow, 0.45f);
-        for (int i = 0; i < 6; ++i) {
-            const float cx = box.min.x + box.w() * (static_cast<float>(i) / 5.0f);
-            const float hr = box.w() * (0.16f + 0.05f * static_cast<float>(i % 3));
-            dl.AddCircleFilled({cx, horizon + hr * 0.82f}, hr, ToU32(far), 48);
-        }
-        dl.AddRectFilledMultiColor({box.min.x, horizon}, box.max, ToU32(Shade(c, 1.1f)), ToU32(Shade(c, 1.1f)),
-                                   ToU32(Shade(c, 0.7f)), ToU32(Shade(c, 0.7f)));
-        const float railY = horizon + box.h() * 0.09f;
-        const ImU32 rail = ToU32({0.95f, 0.95f, 0.92f, 0.85f * c.a});
-        const float t = std::max(2.0f, box.h() * 0.006f);
-        dl.AddLine({box.min.x, railY}, {box.max.x, railY}, rail, t);
-        dl.AddLine({box.min.x, railY + box.h() * 0.035f}, {box.max.x, railY + box.h() * 0.035f}, rail, t);
-        for (float x = box.min.x + box.w() * 0.03f; x < box.max.x; x += box.w() * 0.08f)
-            dl.AddLine({x, railY - box.h() * 0.02f}, {x, railY + box.h() * 0.06f}, rail, t * 1.4f);
-    } else if (name == "slider_background") {
-        // A rounded track with a centre mark and arrows at its ends.
-        dl.AddRectFilled(box.min, box.max, col, box.h() * 0.5f);
-        const ImU32 mark = ToU32({1, 1, 1, std::min(1.0f, c.a * 2.0f)});
-        dl.AddLine({m.x, box.min.y + box.h() * 0.25f}, {m.x, box.max.y - box.h() * 0.25f}, mark, std::max(2.0f, box.h() * 0.04f));
-        const float a = box.h() * 0.18f;
-        dl.AddTriangleFilled({box.min.x + box.h() * 0.25f, m.y}, {box.min.x + box.h() * 0.25f + a, m.y - a},
-                             {box.min.x + box.h() * 0.25f + a, m.y + a}, mark);
-        dl.AddTriangleFilled({box.max.x - box.h() * 0.25f, m.y}, {box.max.x - box.h() * 0.25f - a, m.y + a},
-                             {box.max.x - box.h() * 0.25f - a, m.y - a}, mark);
-    } else if (name == "steer_button") {
-        dl.AddCircleFilled({m.x, m.y + 2 * scale}, r, ToU32({0, 0, 0, 0.25f * c.a}));
-        dl.AddCircleFilled(m, r, col);
-        dl.AddCircle(m, r * 0.94f, ToU32({1, 1, 1, std::min(1.0f, c.a * 1.6f)}), 0, std::max(2.0f, r * 0.05f));
-    } else if (name == "circle" || name == "knob" || name == "slider_knob" || name == "coin") {
-        dl.AddCircleFilled({m.x, m.y + 2 * scale}, r, ToU32({0, 0, 0, 0.3f * c.a}));
-        dl.AddCircleFilled(m, r, ToU32(Shade(c, 0.7f)));
-        dl.AddCircleFilled(m, r * 0.86f, col);
-        if (name != "coin") dl.AddCircleFilled(P(-0.2f, -0.25f), r * 0.3f, ToU32({1, 1, 1, 0.25f * c.a}));
-        if (name == "coin") dl.AddCircle(m, r * 0.6f, ToU32(Shade(c, 0.65f)), 0, std::max(1.0f, r * 0.1f));
-    } else if (name == "arrow_left" || name == "arrow_right") {
-        const float d = name == "arrow_left" ? -1.0f : 1.0f;
-        dl.AddTriangleFilled(P(0.75f * d, 0), P(-0.55f * d, -0.8f), P(-0.55f * d, 0.8f), col);
-    } else if (name == "play" || name == "next") {
-        dl.AddTriangleFilled(P(-0.5f, -0.7f), P(0.7f, 0), P(-0.5f, 0.7f), col);
-        if (name == "next") dl.AddRectFilled(P(0.72f, -0.7f), P(0.95f, 0.7f), col);
-    } else if (name == "pause") {
-        dl.AddRectFilled(P(-0.6f, -0.7f), P(-0.15f, 0.7f), col, r * 0.08f);
-        dl.AddRectFilled(P(0.15f, -0.7f), P(0.6f, 0.7f), col, r * 0.08f);
-    } else if (name == "check") {
-        const ImVec2 pts[] = {P(-0.7f, 0.0f), P(-0.2f, 0.5f), P(0.75f, -0.6f)};
-        dl.AddPolyline(pts, 3, col, 0, std::max(2.0f, r * 0.28f));
-    } else if (name == "star" || name == "trophy") {
-        ImVec2 pts[10];
-        for (int i = 0; i < 10; ++i) {
-            const float a = -1.5707963f + static_cast<float>(i) * 0.6283185f;
-            const float k = (i % 2 == 0) ? 0.95f : 0.42f;
-            pts[i] = P(std::cos(a) * k, std::sin(a) * k + 0.06f);
-        }
-        for (int i = 0; i < 10; i += 2) dl.AddTriangleFilled(pts[i], pts[(i + 1) % 10], pts[(i + 9) % 10], col);
-        ImVec2 inner[5] = {pts[1], pts[3], pts[5], pts[7], pts[9]};
-        dl.AddConvexPolyFilled(inner, 5, col);
-    } else if (name == "lock") {
-        dl.AddRectFilled(P(-0.6f, -0.05f), P(0.6f, 0.85f), col, r * 0.12f);
-        dl.PathArcTo(P(0, -0.1f), r * 0.38f, 3.14159f, 6.28318f, 12);
-        dl.PathStroke(col, 0, r * 0.16f);
-    } else if (name == "home") {
-        dl.AddTriangleFilled(P(0, -0.85f), P(0.85f, -0.05f), P(-0.85f, -0.05f), col);
-        dl.AddRectFilled(P(-0.55f, -0.1f), P(0.55f, 0.8f), col);
-    } else if (name == "restart" || name == "gear") {
-        dl.PathArcTo(m, r * 0.62f, -2.4f, 2.6f, 20);
-        dl.PathStroke(col, 0, r * 0.2f);
-        dl.AddTriangleFilled(P(-0.95f, -0.55f), P(-0.2f, -0.6f), P(-0.55f, 0.05f), col);
-    } else if (name == "horse" || name == "horse_icon") {
-        // A galloping horse in profile, made of a few filled shapes.
-        dl.AddRectFilled(P(-0.55f, -0.2f), P(0.45f, 0.22f), col, r * 0.2f);  // body
-        const ImVec2 neck[] = {P(0.25f, -0.15f), P(0.55f, -0.7f), P(0.78f, -0.58f), P(0.5f, 0.05f)};
-        dl.AddConvexPolyFilled(neck, 4, col);
-        const ImVec2 head[] = {P(0.52f, -0.78f), P(0.72f, -0.82f), P(1.0f, -0.45f), P(0.88f, -0.35f), P(0.62f, -0.5f)};
-        dl.AddConvexPolyFilled(head, 5, col);
-        dl.AddTriangleFilled(P(0.58f, -0.78f), P(0.64f, -0.98f), P(0.7f, -0.8f), col);  // ear
-        const float t = std::max(1.5f, r * 0.11f);
-        dl.AddLine(P(0.35f, 0.15f), P(0.75f, 0.45f), col, t);   // fore legs reaching
-        dl.AddLine(P(0.75f, 0.45f), P(0.95f, 0.35f), col, t);
-        dl.AddLine(P(0.2f, 0.15f), P(0.35f, 0.75f), col, t);
-        dl.AddLine(P(-0.4f, 0.15f), P(-0.75f, 0.55f), col, t);  // hind legs
-        dl.AddLine(P(-0.75f, 0.55f), P(-0.95f, 0.8f), col, t);
-        dl.AddLine(P(-0.3f, 0.18f), P(-0.25f, 0.8f), col, t);
-        dl.AddBezierCubic(P(-0.55f, -0.12f), P(-0.8f, -0.2f), P(-0.9f, 0.1f), P(-1.0f, 0.35f), col, t * 1.3f);  // tail
-    } else {
-        const float rr = std::min(s * 0.5f, 10.0f * scale);
-        dl.AddRectFilled(box.min, box.max, col, rr);
+    if (const SpriteArt* art = SpriteLibrary::Find(name); art && art->paint) {
+        DrawListPen pen(dl);
+        art->paint(pen, SpriteBox{{box.min.x, box.min.y}, {box.max.x, box.max.y}, scale}, c);
+        return;
     }
+    const float rr = std::min(std::min(box.w(), box.h()) * 0.5f, 10.0f * scale);
+    dl.AddRectFilled(box.min, box.max, ToU32(c), rr);
+}
+
+void UiPainter::Impl::PaintTick(ImDrawList& dl, Box box, Color c) {
+    const ImVec2 m = box.centre();
+    const float r = std::min(box.w(), box.h()) * 0.5f;
+    auto P = [&](float x, float y) { return ImVec2{m.x + x * r, m.y + y * r}; };  // -1..1, y down
+    const ImVec2 pts[] = {P(-0.7f, 0.0f), P(-0.2f, 0.5f), P(0.75f, -0.6f)};
+    dl.AddPolyline(pts, 3, ToU32(c), 0, std::max(2.0f, r * 0.28f));
 }
 
 void UiPainter::Impl::Paint(ImDrawList& dl) {
@@ -506,4 +461,3 @@ UiPainter::UiPainter() : impl_(std::make_unique<Impl>()) {}
 UiPainter::~UiPainter() = default;
 bool UiPainter::Init(std::string& error) { return impl_->Init(error); }
 void UiPainter::Draw(int width, int height, FrameStats& stats) { impl_->Render(width, height, stats); }
-const char* const* UiPainter::knownSprites() { return kSprites; }

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the widget model of platform/ui.h through Dear ImGui's draw lists (shapes and DejaVu Sans
 // text), rendered with the renderer's own GL program so that it stays within GL 3.3 / ES 3.0.
+// Pictures (Image::sprite) are drawn by the art the SpriteLibrary holds for their names.
 #include <memory>
 #include <string>
 
@@ -18,9 +19,6 @@ public:
     // Starts baking the font atlas in the background; Init waits for it. Safe to call early and
     // more than once.
     static void PrepareFonts();
-
-    // Picture names the painter draws as shapes; any other name draws as a plain rounded panel.
-    static const char* const* knownSprites();
 
 private:
     struct Impl;

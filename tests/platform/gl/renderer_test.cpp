@@ -217,4 +217,36 @@ TEST_F(RendererScene, TogglesFillAmountsAndTextFieldsDrawTheirState) {
     EXPECT_FALSE(field->placeholder->isActiveAndEnabled());
 }
 
+// The painter knows no picture by name: it draws what the sprite library holds for the name, in the
+// image's box, and a plain panel of the image's colour for a name nobody registered.
+TEST_F(RendererScene, ImagesDrawTheArtRegisteredForTheirSpriteName) {
+    SpriteBox seen;
+    SpriteLibrary::Register("test_target", {[&seen](SpritePen& pen, const SpriteBox& box, Color c) {
+                                                seen = box;
+                                                // A white disc on a square of the image's colour.
+                                                pen.RectFilled(box.min, box.max, c);
+                                                pen.CircleFilled(box.centre(), box.width() * 0.25f, Color::white());
+                                            }});
+    Image *drawn = nullptr, *unknown = nullptr;
+    Build([&](Scene&) {
+        ::Canvas* canvas = UiBuild::Canvas("Pictures");
+        UiBuild::Panel(canvas, "Back", UiAnchors::Stretch(), {0, 0}, {0, 0}, {0.1f, 0.1f, 0.15f, 1});
+        drawn = UiBuild::Panel(canvas, "Target", UiAnchors::Center(), {-200, 0}, {200, 200}, {0.9f, 0.1f, 0.1f, 1},
+                               "test_target");
+        unknown = UiBuild::Panel(canvas, "Unknown", UiAnchors::Center(), {200, 0}, {200, 200}, {0.1f, 0.2f, 0.9f, 1},
+                                 "no_such_picture");
+    });
+    runtime_.Frame(1.0 / 60);
+    const auto pic = gl_test::Capture(window_->renderer());
+    SpriteLibrary::Register("test_target", {});
+
+    const Rect t = drawn->GetComponent<RectTransform>()->screenRect();
+    EXPECT_NEAR(seen.width(), t.width, 0.5f);
+    EXPECT_NEAR(seen.height(), t.height, 0.5f);
+    EXPECT_LT(Distance(pic.At(t.center()), Color::white()), 0.1f);
+    EXPECT_LT(Distance(pic.At(t.x + 10, t.center().y), drawn->color), 0.1f);
+    const Rect u = unknown->GetComponent<RectTransform>()->screenRect();
+    EXPECT_LT(Distance(pic.At(u.center()), unknown->color), 0.1f);
+}
+
 }  // namespace

@@ -1,0 +1,27 @@
+#include "scenes/sprites/game_sprites.h"
+
+void RegisterGameSprites() {
+    SpriteLibrary::Register("home_background", MeadowBackdropSprite(0.58f, false));
+    SpriteLibrary::Register("loading_background", MeadowBackdropSprite(0.62f, true));
+    SpriteLibrary::Register("slider_background", SliderTrackSprite());
+    SpriteLibrary::Register("steer_button", SteerButtonSprite());
+    SpriteLibrary::Register("circle", KnobSprite());
+    SpriteLibrary::Register("knob", KnobSprite());
+    SpriteLibrary::Register("slider_knob", KnobSprite());
+    SpriteLibrary::Register("coin", CoinSprite());
+    SpriteLibrary::Register("arrow_left", ArrowSprite(-1));
+    SpriteLibrary::Register("arrow_right", ArrowSprite(1));
+    SpriteLibrary::Register("play", PlaySprite(false));
+    SpriteLibrary::Register("next", PlaySprite(true));
+    SpriteLibrary::Register("pause", PauseSprite());
+    SpriteLibrary::Register("check", CheckSprite());
+    SpriteLibrary::Register("star", StarSprite());
+    SpriteLibrary::Register("trophy", StarSprite());
+    SpriteLibrary::Register("lock", LockSprite());
+    SpriteLibrary::Register("home", HomeSprite());
+    SpriteLibrary::Register("restart", RestartSprite());
+    SpriteLibrary::Register("gear", RestartSprite());
+    SpriteLibrary::Register("horse", HorseSprite());
+    SpriteLibrary::Register("horse_icon", HorseSprite());
+    SpriteLibrary::Register("jump_indicator", JumpIndicatorSprite());
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The game's pictures for widgets (Image::sprite) and world sprites (SpriteRenderer::sprite), one
+// file each in this folder; RegisterGameSprites puts them into the SpriteLibrary by name.
+#include "platform/ui.h"
+
+void RegisterGameSprites();
+
+// Sky over a meadow with a rail fence, for the home and loading screens; the colour is the meadow's.
+SpriteArt MeadowBackdropSprite(float horizon, bool dusk);
+SpriteArt SliderTrackSprite();
+SpriteArt SteerButtonSprite();
+SpriteArt KnobSprite();
+SpriteArt CoinSprite();
+SpriteArt ArrowSprite(float direction);  // -1 left, 1 right
+SpriteArt PlaySprite(bool toEnd);        // toEnd: with the bar of "next"
+SpriteArt PauseSprite();
+SpriteArt CheckSprite();
+SpriteArt StarSprite();
+SpriteArt LockSprite();
+SpriteArt HomeSprite();
+SpriteArt RestartSprite();
+SpriteArt HorseSprite();
+SpriteArt JumpIndicatorSprite();
