@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Checks the layer rules of docs/ARCHITECTURE.md on every include under src/, and names each break
+# as file:line. Exits 1 when it finds any: scripts/check_layers.sh
+#
+#   app/                        may include anything of the project, and system headers
+#   scenes/                     scenes/, the game folders, platform/<facility>.h; standard headers
+#   levelplay/ riding/ progression/ shell/ online/
+#                               the game folders, platform/<facility>.h; standard headers
+#   platform/ (not a backend)   platform/ only; standard and operating-system headers
+#   platform/<backend>/         platform/ only; any outside header (SDL, GL, Bullet, SQLite, ...)
+#
+# "Standard headers" are those of C++20 and of the C library; "operating-system headers" those of
+# POSIX (unistd.h, sys/...); anything else in angle brackets is a third-party header.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The folders under platform/ that wrap a third-party library or the operating system's devices.
+BACKENDS="sdl gl bullet sqlite curl json audio"
+
+find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort | awk -v backends="$BACKENDS" '
+BEGIN {
+    n = split("algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex " \
+              "concepts condition_variable coroutine deque exception execution expected filesystem format " \
+              "forward_list fstream functional future initializer_list iomanip ios iosfwd iostream istream " \
+              "iterator latch limits list locale map memory memory_resource mutex new numbers numeric " \
+              "optional ostream queue random ranges ratio regex scoped_allocator semaphore set " \
+              "shared_mutex source_location span sstream stack stdexcept stop_token streambuf string " \
+              "string_view syncstream system_error thread tuple type_traits typeindex typeinfo " \
+              "unordered_map unordered_set utility valarray variant vector version " \
+              "cassert cctype cerrno cfenv cfloat cinttypes climits clocale cmath csetjmp csignal " \
+              "cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype " \
+              "assert.h ctype.h errno.h fenv.h float.h inttypes.h limits.h locale.h math.h setjmp.h " \
+              "signal.h stdarg.h stddef.h stdint.h stdio.h stdlib.h string.h time.h uchar.h wchar.h wctype.h",
+              names, " ")
+    for (i = 1; i <= n; ++i) standard[names[i]] = 1
+    n = split("unistd.h fcntl.h pwd.h dirent.h dlfcn.h poll.h pthread.h sched.h spawn.h strings.h " \
+              "termios.h syslog.h grp.h netdb.h", names, " ")
+    for (i = 1; i <= n; ++i) posix[names[i]] = 1
+    n = split(backends, names, " ")
+    for (i = 1; i <= n; ++i) backend[names[i]] = 1
+    split("levelplay riding progression shell online", names, " ")
+    for (i in names) game[names[i]] = 1
+    failures = 0
+}
+{ files[++nfiles] = $0 }
+END {
+    for (f = 1; f <= nfiles; ++f) check(files[f])
+    if (failures) {
+        printf "check_layers: %d include(s) break the layer rules (docs/ARCHITECTURE.md, Layers)\n", failures
+        exit 1
+    }
+    print "check_layers: every include keeps to its layer"
+}
+
+# The layer of a path under src/ ("app", "scenes", "game", "platform", "backend") or "" outside it.
+function layer_of(path,    parts, k) {
+    k = split(path, parts, "/")
+    if (parts[1] == "app") return "app"
+    if (parts[1] == "scenes") return "scenes"
+    if (parts[1] in game) return "game"
+    if (parts[1] == "platform") {
+        if (k >= 3 && (parts[2] in backend)) return "backend"
+        return "platform"
+    }
+    return ""
+}
+
+function fail(file, line, message) {
+    printf "%s:%d: %s\n", file, line, message
+    ++failures
+}
+
+function check(file,    rel, own, line, text, target, kind, to, parts, k, dir) {
+    rel = substr(file, 5)  # without "src/"
+    own = layer_of(rel)
+    line = 0
+    while ((getline text < file) > 0) {
+        ++line
+        if (text !~ /^[ \t]*#[ \t]*include[ \t]*[<"]/) continue
+        if (match(text, /"[^"]+"/)) {
+            target = substr(text, RSTART + 1, RLENGTH - 2); kind = "quoted"
+        } else if (match(text, /<[^>]+>/)) {
+            target = substr(text, RSTART + 1, RLENGTH - 2); kind = "angle"
+        } else continue
+
+        if (kind == "quoted") {
+            to = layer_of(target)
+            if (to == "") {
+                # Beside the including file, or an outside header written in quotes.
+                dir = file; sub(/\/[^\/]*$/, "", dir)
+                if ((getline probe < (dir "/" target)) >= 0) { close(dir "/" target); continue }
+                kind = "angle"
+            } else {
+                k = split(target, parts, "/")
+                if (own == "game" || own == "scenes") {
+                    if (to == "app") fail(file, line, "a game file includes the app header \"" target "\"")
+                    else if (to == "scenes" && own == "game")
+                        fail(file, line, "a game component includes the scenes header \"" target "\" (scenes build on the game, not the reverse)")
+                    else if ((to == "platform" || to == "backend") && k > 2)
+                        fail(file, line, "\"" target "\" is inside a platform module; include the facility header platform/<facility>.h")
+                } else if (own == "platform" || own == "backend") {
+                    if (to != "platform" && to != "backend")
+                        fail(file, line, "the platform layer includes the " to " header \"" target "\"")
+                    else if (own == "platform" && to == "backend")
+                        fail(file, line, "\"" target "\" is a backend; only app/ and the backends themselves see backends")
+                }
+                continue
+            }
+        }
+        # An angle-bracket (or unknown quoted) header.
+        if (target in standard) continue
+        if ((target in posix) || target ~ /^sys\//) {
+            if (own == "game" || own == "scenes")
+                fail(file, line, "a game file includes the operating-system header <" target ">; reach it through platform/")
+            continue
+        }
+        if (own != "backend")
+            fail(file, line, "<" target "> is a third-party header; only platform/<backend>/ includes those")
+    }
+    close(file)
+}
+'
