@@ -6,10 +6,12 @@
 #include "levelplay/game_ui.h"
 #include "levelplay/navigation_guide.h"
 #include "platform/scenes.h"
+#include "progression/chapter_selection.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
 #include "shell/audio_manager.h"
 #include "shell/scene_loader.h"
+#include "shell/splash_screen.h"
 #include "scenes/scene_builders.h"
 
 std::optional<GameData> LoadGameData(const std::filesystem::path& folder, std::string& error) {
@@ -27,6 +29,8 @@ void RegisterGameScenes(const GameData& data) {
     Templates::Register(scene_names::kSceneLoaderTemplate, BuildSceneLoaderTemplate);
     Templates::Register(scene_names::kAudioManagerTemplate, BuildAudioManager);
     Templates::Register(scene_names::kPickupEffectTemplate, BuildPickupEffectTemplate);
+    Templates::Register(scene_names::kPlainDialogTemplate, BuildPlainDialogTemplate);
+    Templates::Register(scene_names::kPlainLoadingTemplate, BuildPlainLoadingTemplate);
 }
 
 void ResetGameStatics() {
@@ -37,4 +41,6 @@ void ResetGameStatics() {
     RiderSelection::ResetStatics();
     AudioManager::ResetStatics();
     SceneLoader::ResetStatics();
+    ChapterSelection::ResetStatics();
+    SplashScreen::ResetStatics();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The game's scenes and templates: "Home", "PlayScene", and the templates "SceneLoader",
-// "AudioManager" and "PickupEffect". The scenes are built from the shipped data files.
+// "AudioManager", "PickupEffect", "PlainDialog" and "PlainLoading". The scenes are built from the shipped data files.
 #include <filesystem>
 #include <optional>
 #include <string>

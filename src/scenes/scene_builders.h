@@ -28,6 +28,8 @@ void BuildHomeScene(Scene& scene, const GameData& data);
 GameObject* BuildSceneLoaderTemplate(Scene& scene);
 GameObject* BuildAudioManager(Scene& scene);
 GameObject* BuildPickupEffectTemplate(Scene& scene);
+GameObject* BuildPlainDialogTemplate(Scene& scene);
+GameObject* BuildPlainLoadingTemplate(Scene& scene);
 
 // A button that plays the click sound and then does what it is for, as every button of the game does.
 // Actions that act on a component are bound with WeakCall, so that they stay safe when it goes.

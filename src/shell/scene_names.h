@@ -7,4 +7,6 @@ inline constexpr const char* kPlay = "PlayScene";
 inline constexpr const char* kSceneLoaderTemplate = "SceneLoader";
 inline constexpr const char* kAudioManagerTemplate = "AudioManager";
 inline constexpr const char* kPickupEffectTemplate = "PickupEffect";
+inline constexpr const char* kPlainDialogTemplate = "PlainDialog";
+inline constexpr const char* kPlainLoadingTemplate = "PlainLoading";
 }  // namespace scene_names

@@ -1,5 +1,7 @@
 #include "scenes/sprites/game_sprites.h"
 
+#include <string>
+
 void RegisterGameSprites() {
     SpriteLibrary::Register("home_background", MeadowBackdropSprite(0.58f, false));
     SpriteLibrary::Register("loading_background", MeadowBackdropSprite(0.62f, true));
@@ -24,4 +26,5 @@ void RegisterGameSprites() {
     SpriteLibrary::Register("horse", HorseSprite());
     SpriteLibrary::Register("horse_icon", HorseSprite());
     SpriteLibrary::Register("jump_indicator", JumpIndicatorSprite());
+    for (int i = 0; i < 8; ++i) SpriteLibrary::Register("spinner_" + std::to_string(i), SpinnerSprite(i));
 }

@@ -21,3 +21,5 @@ SpriteArt HomeSprite();
 SpriteArt RestartSprite();
 SpriteArt HorseSprite();
 SpriteArt JumpIndicatorSprite();
+// Frame `lit` (0 to 7) of the loading indicator: "spinner_0" to "spinner_7".
+SpriteArt SpinnerSprite(int lit);

@@ -1,0 +1,45 @@
+#include "progression/level_selection.h"
+
+#include "levelplay/game_manager.h"
+#include "platform/store.h"
+#include "progression/stored_keys.h"
+#include "shell/scene_loader.h"
+
+namespace {
+constexpr const char* kRideScene = "PlayScene";
+
+void ShowChild(const Button& button, int child, bool shown) {
+    const Transform& t = button.gameObject()->transform();
+    if (child < t.childCount()) t.GetChild(child)->gameObject()->SetActive(shown);
+}
+}  // namespace
+
+void LevelSelection::Mark(bool shown) {
+    // A LevelNo outside the panel (set from outside the home scene) has no marker to move.
+    const int i = GameManager::LevelNo - 1;
+    if (i >= 0 && i < static_cast<int>(levelButtons.size()) && levelButtons[static_cast<size_t>(i)])
+        ShowChild(*levelButtons[static_cast<size_t>(i)], 0, shown);
+}
+
+void LevelSelection::OnEnable() {
+    for (size_t i = 0; i < levelButtons.size(); ++i) {
+        const int levelsPlayed = Store::GetInt(StoredKeys::kLevelsPlayed, StoredKeys::kLevelsPlayedDefault);
+        const bool open = static_cast<int>(i) + GameManager::ChapterNo * 10 - 10 <= levelsPlayed;
+        Button& button = *levelButtons[i];
+        button.interactable = open;
+        if (open) GameManager::LevelNo = static_cast<int>(i) + 1;
+        ShowChild(button, 0, false);
+        ShowChild(button, 1, open);
+        ShowChild(button, 2, !open);
+    }
+    Mark(true);
+}
+
+void LevelSelection::SetLevel(int levelNumber) {
+    Mark(false);
+    GameManager::LevelNo = levelNumber;
+    Mark(true);
+    SceneLoader::LoadScene(kRideScene);
+}
+
+void LevelSelection::PlayLevel() { SceneLoader::LoadScene(kRideScene); }

@@ -1,0 +1,18 @@
+#include "progression/plain_loading.h"
+
+#include "platform/scenes.h"
+
+PlainLoading* PlainLoading::Create() {
+    GameObject* go = Templates::Instantiate(kTemplate);
+    return go ? go->GetComponent<PlainLoading>() : nullptr;
+}
+
+void PlainLoading::Show(const std::string& message) {
+    resizerLabel->text = message;
+    displayLabel->text = message;
+}
+
+void PlainLoading::Hide() {
+    gameObject()->SetActive(false);
+    Object::Destroy(gameObject());
+}

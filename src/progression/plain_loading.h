@@ -1,0 +1,19 @@
+#pragma once
+// A loading overlay with a message, made from the "PlainLoading" template; its creator keeps it to
+// change the text and removes it with Hide. Not to be used after Hide.
+#include <string>
+
+#include "platform/objects.h"
+#include "platform/ui.h"
+
+class PlainLoading : public Component {
+public:
+    static constexpr const char* kTemplate = "PlainLoading";
+
+    Ref<Text> resizerLabel;
+    Ref<Text> displayLabel;
+
+    static PlainLoading* Create();
+    void Show(const std::string& message);
+    void Hide();
+};

@@ -1,0 +1,64 @@
+#include "progression/rider_selection.h"
+
+#include "platform/store.h"
+#include "progression/amount_text.h"
+#include "progression/cash_bank.h"
+#include "progression/home_camera.h"
+#include "progression/stored_keys.h"
+
+void RiderSelection::ShowRider(bool shown) {
+    const size_t i = static_cast<size_t>(riderIndex);
+    if (i < riders.size() && riders[i]) riders[i]->SetActive(shown);
+}
+
+void RiderSelection::ShowHorse(bool shown) {
+    const size_t i = static_cast<size_t>(HomeCamera::horseIndex);
+    if (i < horses.size() && horses[i]) horses[i]->SetActive(shown);
+}
+
+void RiderSelection::Start() { ShowRider(true); }
+
+void RiderSelection::OnEnable() {
+    ShowHorse(false);
+    UpdateInfo();
+}
+
+void RiderSelection::OnDisable() { ShowHorse(true); }
+
+bool RiderSelection::RiderPurchased() const {
+    if (costs[static_cast<size_t>(riderIndex)] <= 0) return true;
+    return Store::HasKey(StoredKeys::RiderKey(riderIndex));
+}
+
+void RiderSelection::UpdateInfo() {
+    costLabel->text = AmountText(costs[static_cast<size_t>(riderIndex)]);
+    const bool owned = RiderPurchased();
+    buyButton->SetActive(!owned);
+    nextButton->SetActive(owned);
+}
+
+void RiderSelection::BuyRider() {
+    const int price = costs[static_cast<size_t>(riderIndex)];
+    if (price > CashBank::AccountBalance()) {
+        errorDialog->SetActive(true);
+        return;
+    }
+    CashBank::WithdrawCash(price);
+    Store::SetInt(StoredKeys::RiderKey(riderIndex), StoredKeys::kPresenceValue);
+    Store::Save();
+    UpdateInfo();
+}
+
+void RiderSelection::Next() {
+    ShowRider(false);
+    ++riderIndex;
+    if (riderIndex == static_cast<int>(riders.size())) riderIndex = 0;
+    ShowRider(true);
+}
+
+void RiderSelection::Previous() {
+    ShowRider(false);
+    --riderIndex;
+    if (riderIndex < 0) riderIndex = static_cast<int>(riders.size()) - 1;
+    ShowRider(true);
+}

@@ -1,0 +1,50 @@
+// The templates "PlainDialog" and "PlainLoading": a message box with an OK control, and a
+// loading overlay with a turning indicator. Both cover the screen above every panel.
+#include <string>
+
+#include "progression/gif_image.h"
+#include "progression/plain_dialog.h"
+#include "progression/plain_loading.h"
+#include "scenes/scene_builders.h"
+
+namespace {
+constexpr int kDialogLayer = 90;
+constexpr int kSpinnerFrames = 8;
+
+// The dimmed screen and the box in its middle.
+Image* Box(Canvas* canvas, Vector2 size) {
+    UiBuild::Panel(canvas, "Dim", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.6f));
+    return UiBuild::Panel(canvas, "Box", UiAnchors::Center(), {0, 0}, size, Color(0.12f, 0.22f, 0.14f, 0.97f));
+}
+
+// The copy that sizes the box is laid out like the message but not drawn.
+Text* Resizer(const Component* box, Vector2 pos, Vector2 size) {
+    Text* t = UiBuild::Label(box, "Resizer", UiAnchors::Center(), pos, size, "", 30);
+    t->color = Color(1, 1, 1, 0);
+    return t;
+}
+}  // namespace
+
+GameObject* BuildPlainDialogTemplate(Scene&) {
+    Canvas* canvas = UiBuild::Canvas(PlainDialog::kTemplate, {1280, 720}, 0.5f, kDialogLayer);
+    Image* box = Box(canvas, {640, 300});
+    auto* dialog = canvas->gameObject()->AddComponent<PlainDialog>();
+    dialog->resizerLabel = Resizer(box, {0, 40}, {580, 150});
+    dialog->displayLabel = UiBuild::Label(box, "Message", UiAnchors::Center(), {0, 40}, {580, 150}, "", 30);
+    ClickButton(box, "OkButton", UiAnchors::Center(), {0, -95}, {220, 76}, "OK", WeakCall(dialog, &PlainDialog::Okay));
+    return canvas->gameObject();
+}
+
+GameObject* BuildPlainLoadingTemplate(Scene&) {
+    Canvas* canvas = UiBuild::Canvas(PlainLoading::kTemplate, {1280, 720}, 0.5f, kDialogLayer);
+    Image* box = Box(canvas, {560, 240});
+    auto* loading = canvas->gameObject()->AddComponent<PlainLoading>();
+    loading->resizerLabel = Resizer(box, {0, -55}, {520, 80});
+    loading->displayLabel = UiBuild::Label(box, "Message", UiAnchors::Center(), {0, -55}, {520, 80}, "", 30);
+    Image* spinner = UiBuild::Panel(box, "Spinner", UiAnchors::Center(), {0, 45}, {96, 96}, Color(1, 0.85f, 0.3f, 1),
+                                    "spinner_0");
+    auto* gif = spinner->gameObject()->AddComponent<GIFImage>();
+    for (int i = 0; i < kSpinnerFrames; ++i) gif->frames.push_back("spinner_" + std::to_string(i));
+    gif->animationTime = 1.0f;
+    return canvas->gameObject();
+}

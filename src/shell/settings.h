@@ -1,0 +1,40 @@
+#pragma once
+// The settings panel: music and effects on or off, the steering method (tilt, buttons or slider)
+// and the graphics quality. Each change is stored and flushed at once. The panel starts active in
+// its scene: its first frame sets the toggles from the store and hides it.
+//
+// The toggles tell the handlers who they are through scene data: a steering toggle passes itself to
+// controlsToggle before calling ToggleControls (object names end in "tilt", "buttons", or neither
+// for the slider); a quality toggle passes itself to activeToggle before ToggleQuality (its tag is
+// its level, "0", "1" or "2").
+#include "platform/objects.h"
+#include "platform/ui.h"
+
+class Settings : public Component {
+public:
+    Ref<Toggle> musicSlider;  // toggles, despite the names
+    Ref<Toggle> sfxSlider;
+    // A reduced panel leaves the steering and the quality toggles unset.
+    Ref<Toggle> tiltToggle;
+    Ref<Toggle> buttonsToggle;
+    Ref<Toggle> sliderToggle;
+    Ref<Toggle> lowToggle;
+    Ref<Toggle> mediumToggle;
+    Ref<Toggle> highToggle;
+
+    void SetMusicVolume(float vol);
+    void SetSFXVolume(float vol);
+    void SetControlsToggle(Toggle* toggle) { _controlsToggle = toggle; }
+    void SetActiveToggle(Toggle* toggle) { _activeToggle = toggle; }
+
+    void ToggleMusic(bool isOn);
+    void ToggleSFX(bool isOn);
+    void ToggleControls(bool isOn);
+    void ToggleQuality(bool isOn);
+
+    void Start() override;
+
+private:
+    Ref<Toggle> _controlsToggle;
+    Ref<Toggle> _activeToggle;
+};

@@ -1,0 +1,32 @@
+#include "shell/splash_screen.h"
+
+#include "online/gpgs_manager.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/math.h"
+
+void SplashScreen::Awake() {
+    Time::SetTimeScale(1.0f);
+    AudioEngine::Get().SetPaused(false);
+    if (Canvas* canvas = GetComponent<Canvas>()) canvas->SetEnabled(true);
+}
+
+void SplashScreen::Update() {
+    progress = Mathf::MoveTowards(progress, maximumDuration, 2.0f * Time::deltaTime());
+    progressBar->fillAmount = progress / maximumDuration;
+}
+
+void SplashScreen::Start() { StartCoroutine(Run()); }
+
+Routine SplashScreen::Run() {
+    if (!splashDone) co_await WaitForSeconds{minimumDuration};
+    CloseSplash();
+}
+
+void SplashScreen::CloseSplash() {
+    // Noted first: deactivating the overlay ends this sequence.
+    splashDone = true;
+    gameObject()->SetActive(false);
+    GPGSManager::SignIn();
+    Object::Destroy(gameObject());
+}

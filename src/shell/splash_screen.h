@@ -1,0 +1,29 @@
+#pragma once
+// The start-up overlay of the home scene. The first time in a run of the app it covers the menu
+// for minimumDuration seconds with a growing bar; on every later home scene it closes on its first
+// frame. Closing signs in to the game services.
+#include "platform/coroutine.h"
+#include "platform/objects.h"
+#include "platform/ui.h"
+
+class SplashScreen : public Component {
+public:
+    // True once an overlay has closed in this run of the app; never reset.
+    static inline bool splashDone = false;
+
+    float minimumDuration = 2.0f;
+    // The bar's full scale: progress climbs toward it at twice the clock's pace.
+    float maximumDuration = 30.0f;
+    Ref<Image> progressBar;
+    float progress = 0.0f;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    static void ResetStatics() { splashDone = false; }
+
+private:
+    Routine Run();
+    void CloseSplash();
+};
