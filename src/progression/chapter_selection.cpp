@@ -1,12 +1,7 @@
 #include "progression/chapter_selection.h"
 
 #include "levelplay/game_manager.h"
-#include "platform/store.h"
-#include "progression/stored_keys.h"
-
-namespace {
-int LevelsPlayed() { return Store::GetInt(StoredKeys::kLevelsPlayed, StoredKeys::kLevelsPlayedDefault); }
-}  // namespace
+#include "progression/level_progress.h"
 
 void ChapterSelection::Show(bool shown) {
     const size_t i = static_cast<size_t>(chapterIndex);
@@ -16,9 +11,10 @@ void ChapterSelection::Show(bool shown) {
 
 void ChapterSelection::Start() {
     Show(true);
-    // Chapter 2 opens once all ten levels of chapter 1 are won, chapter 3 after all twenty.
-    chapter2Button->interactable = LevelsPlayed() > 9;
-    chapter3Button->interactable = LevelsPlayed() > 19;
+    // A chapter opens with its first level: chapter 2 once all ten levels of chapter 1 are won,
+    // chapter 3 after all twenty.
+    chapter2Button->interactable = LevelProgress::IsOpen(2, 1);
+    chapter3Button->interactable = LevelProgress::IsOpen(3, 1);
     const Button* card = chapters[static_cast<size_t>(chapterIndex)]->GetComponent<Button>();
     startButton->interactable = card && card->interactable;
 }

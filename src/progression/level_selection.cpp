@@ -1,8 +1,7 @@
 #include "progression/level_selection.h"
 
 #include "levelplay/game_manager.h"
-#include "platform/store.h"
-#include "progression/stored_keys.h"
+#include "progression/level_progress.h"
 #include "shell/scene_loader.h"
 
 namespace {
@@ -23,8 +22,7 @@ void LevelSelection::Mark(bool shown) {
 
 void LevelSelection::OnEnable() {
     for (size_t i = 0; i < levelButtons.size(); ++i) {
-        const int levelsPlayed = Store::GetInt(StoredKeys::kLevelsPlayed, StoredKeys::kLevelsPlayedDefault);
-        const bool open = static_cast<int>(i) + GameManager::ChapterNo * 10 - 10 <= levelsPlayed;
+        const bool open = LevelProgress::IsOpen(GameManager::ChapterNo, static_cast<int>(i) + 1);
         Button& button = *levelButtons[i];
         button.interactable = open;
         if (open) GameManager::LevelNo = static_cast<int>(i) + 1;
