@@ -102,8 +102,25 @@ fs::path GameSetup::FindGameDataFolder(std::string& error, std::string* source) 
     return {};
 }
 
-std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::string& error) {
+std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::string& error, Fault* fault) {
+    if (fault) *fault = Fault::BadData;
+    // First of all, so that a game refused here has touched nothing of the one running.
+    const fs::path dataFolder = ResolveDataFolder(settings.dataDir);
+    std::unique_ptr<DataFolderLock> lock;
+    std::string lockError;
+    switch (DataFolderLock::Acquire(dataFolder, lock, lockError)) {
+        case DataFolderLock::Result::Held: break;
+        case DataFolderLock::Result::InUse:
+            error = lockError;
+            if (fault) *fault = Fault::FolderInUse;
+            return nullptr;
+        case DataFolderLock::Result::Unavailable:
+            Log::Error("ERROR: " + lockError);  // the store says next whether the folder works at all
+            break;
+    }
     std::unique_ptr<GameSetup> g(new GameSetup());
+    g->dataFolder_ = dataFolder;
+    g->folderLock_ = std::move(lock);
     ResetGameStatics();  // every setup starts as a launch of the app does
 
     std::string source = "the set-up";
@@ -125,7 +142,6 @@ std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::stri
     if (!GameConfig::Load(gameData / GameConfig::kFileName, configError)) Log::Error("ERROR: " + configError);
     GameConfig::ApplyIdentity();
 
-    g->dataFolder_ = ResolveDataFolder(settings.dataDir);
     g->store_ = SettingsStore::Open(g->dataFolder_);
     Store::Install(g->store_.get());
     g->services_ = std::make_unique<RecordingClient>(MakeLocalLeaderboard(g->dataFolder_, DefaultLocalPlayerName()),

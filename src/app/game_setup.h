@@ -39,8 +39,10 @@ public:
         bool webRequests = false;
     };
 
-    // On a fault (bad data file, no shipped data folder) returns null with a message in `error`.
-    static std::unique_ptr<GameSetup> Create(const Settings& settings, std::string& error);
+    enum class Fault { BadData, FolderInUse };
+    // On a fault (bad data file, no shipped data folder, a data folder that another running game
+    // holds) returns null with a message in `error` and the kind in `fault`.
+    static std::unique_ptr<GameSetup> Create(const Settings& settings, std::string& error, Fault* fault = nullptr);
     ~GameSetup();
     GameSetup(const GameSetup&) = delete;
     GameSetup& operator=(const GameSetup&) = delete;
@@ -57,6 +59,7 @@ public:
     PhysicsWorld physics;
 
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    SettingsStore& store() const { return *store_; }
     const GameData& data() const { return data_; }
     const ReportOutcome& reports() const { return *reports_; }
     GameServicesClient* leaderboard() const { return services_.get(); }
@@ -69,6 +72,8 @@ private:
 
     std::filesystem::path dataFolder_;
     GameData data_;
+    // Declared before the store, so it is let go after the store has closed.
+    std::unique_ptr<DataFolderLock> folderLock_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<GameServicesClient> services_;
     std::unique_ptr<WebBackend> web_;

@@ -15,8 +15,6 @@
 #include "progression/level_progress.h"
 
 namespace {
-enum ExitCode { kRideEnded = 0, kBadArguments = 2, kBadData = 3, kRideDidNotEnd = 4 };
-
 // The jump guide logs its gear on every frame, many a second: without --verbose only error lines
 // reach the terminal, where information lines would bury the report and anything worth reading.
 class ErrorsToStderr : public LogSink {
@@ -31,10 +29,11 @@ int RideHeadless(const Options& options) {
     GameSetup::Settings settings;
     settings.dataDir = options.dataDir;
     settings.webRequests = !options.offline;
-    auto game = GameSetup::Create(settings, error);
+    GameSetup::Fault fault{};
+    auto game = GameSetup::Create(settings, error, &fault);
     if (!game) {
         std::fprintf(stderr, "clearround: %s\n", error.c_str());
-        return kBadData;
+        return fault == GameSetup::Fault::FolderInUse ? kExitFolderInUse : kExitBadData;
     }
     std::printf("Data folder: %s\n", game->dataFolder().string().c_str());
     if (options.screenshot) std::printf("A headless ride draws nothing: --screenshot needs the windowed game.\n");
@@ -54,18 +53,24 @@ int RideHeadless(const Options& options) {
     }
     if (!error.empty()) {
         std::fprintf(stderr, "clearround: %s\n", error.c_str());
-        return kBadData;
+        return kExitBadData;
     }
     bool allEnded = true;
+    bool allSaved = true;
     for (const RideResult& r : rides) {
         std::fputs(RideReport::Format(r).c_str(), stdout);
         allEnded = allEnded && r.ended;
+        allSaved = allSaved && r.saved;
+    }
+    if (!allSaved) {
+        std::fprintf(stderr, "clearround: progress was not saved\n");
+        return kExitNotSaved;
     }
     if (!allEnded) {
         std::fprintf(stderr, "clearround: the ride was stopped before it ended\n");
-        return kRideDidNotEnd;
+        return kExitRideDidNotEnd;
     }
-    return kRideEnded;
+    return kExitOk;
 }
 }  // namespace
 
@@ -75,7 +80,7 @@ int main(int argc, char** argv) {
     const auto options = ParseOptions(args, error);
     if (!options) {
         std::fprintf(stderr, "clearround: %s\n%s", error.c_str(), UsageText());
-        return kBadArguments;
+        return kExitBadArguments;
     }
     if (options->help) {
         std::fputs(UsageText(), stdout);

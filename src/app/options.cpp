@@ -27,7 +27,10 @@ const char* UsageText() {
            "  --offline          no web requests (the version check then keeps failing quietly)\n"
            "  --data-dir DIR     where progress and settings are kept\n"
            "                     (default: $CLEARROUND_DATA_DIR, else $XDG_DATA_HOME/clearround,\n"
-           "                      else ~/.local/share/clearround)\n";
+           "                      else ~/.local/share/clearround)\n"
+           "exit status: 0 rode (or played) to the end, 1 no window or screenshot, 2 bad arguments,\n"
+           "  3 a faulty data file, 4 stopped by --frames before the ride ended, 5 progress could not\n"
+           "  be saved, 6 another Clear Round is running on the same data folder\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {

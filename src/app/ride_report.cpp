@@ -95,6 +95,8 @@ std::optional<RideResult> RideReport::Ride(GameSetup& game, int chapter, int lev
     r.completed = r.ended && ui && ui->levelCompleteUI && ui->levelCompleteUI->gameObject()->activeSelf();
     r.balance = CashBank::AccountBalance();
     r.cashEarned = r.balance - balanceBefore;
+    r.saved = !game.store().HasUnsavedChanges();
+    if (!r.saved) r.notSavedReason = game.store().unsavedReason();
 
     const ReportOutcome& out = game.reports();
     if (!r.completed)
@@ -123,7 +125,7 @@ std::vector<RideResult> RideReport::RideAll(GameSetup& game, const RideOptions& 
         auto r = Ride(game, chapter, level, options, error);
         if (!r) break;
         rides.push_back(*r);
-        if (!r->completed) break;
+        if (!r->completed || !r->saved) break;
     }
     return rides;
 }
@@ -139,5 +141,8 @@ std::string RideReport::Format(const RideResult& r) {
     s += "  cash earned   " + std::to_string(r.cashEarned) + "\n";
     s += "  cash balance  " + std::to_string(r.balance) + "\n";
     s += "  leaderboard   " + r.leaderboard + "\n";
+    if (!r.saved)
+        s += "  PROGRESS NOT SAVED: what this ride won is lost when the game ends" +
+             (r.notSavedReason.empty() ? std::string() : " (" + r.notSavedReason + ")") + "\n";
     return s;
 }

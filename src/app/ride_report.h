@@ -23,6 +23,9 @@ struct RideResult {
     int cashEarned = 0;  // paid into the cash bank; 0 for a failed ride, which pays nothing
     int balance = 0;
     std::string leaderboard;  // what became of the score post
+    // Whether everything the ride changed (progress, cash) is on disk; why not, when it is not.
+    bool saved = true;
+    std::string notSavedReason;
     long long frames = 0;
 };
 
@@ -40,8 +43,8 @@ public:
     // course for the level.
     static std::optional<RideResult> Ride(GameSetup& game, int chapter, int level, const RideOptions& options,
                                           std::string& error);
-    // The open levels in order, from the one after the highest won, until a ride is lost or no
-    // level is left.
+    // The open levels in order, from the one after the highest won, until a ride is lost, its
+    // progress could not be saved, or no level is left.
     static std::vector<RideResult> RideAll(GameSetup& game, const RideOptions& options, std::string& error);
 
     static std::string Format(const RideResult& r);

@@ -92,7 +92,7 @@ int RunWindowed(const Options& options) {
     auto window = GameWindow::Open(ws, error);
     if (!window) {
         std::fprintf(stderr, "clearround: %s\n", error.c_str());
-        return 1;
+        return kExitFailed;
     }
 
     GameSetup::Settings gs;
@@ -103,10 +103,11 @@ int RunWindowed(const Options& options) {
     gs.screenWidth = window->drawableWidth();
     gs.screenHeight = window->drawableHeight();
     gs.soundDevice = window->audioRunning();
-    auto game = GameSetup::Create(gs, error);
+    GameSetup::Fault fault{};
+    auto game = GameSetup::Create(gs, error, &fault);
     if (!game) {
         std::fprintf(stderr, "clearround: %s\n", error.c_str());
-        return 1;
+        return fault == GameSetup::Fault::FolderInUse ? kExitFolderInUse : kExitBadData;
     }
 
     // A fixed level for benchmarks and comparisons, ahead of what the settings store holds.
@@ -164,7 +165,7 @@ int RunWindowed(const Options& options) {
         if (capture && frame == frames) {
             if (!renderer.SaveScreenshot(*options.screenshot, error)) {
                 std::fprintf(stderr, "clearround: %s\n", error.c_str());
-                exitCode = 1;
+                exitCode = kExitFailed;
             }
             break;
         }
@@ -186,5 +187,9 @@ int RunWindowed(const Options& options) {
     if (logFrames) log.Print();
     QualitySettings::SetListener(nullptr);
     game->runtime.RemoveService(&renderer);
+    if (game->store().HasUnsavedChanges()) {
+        std::fprintf(stderr, "clearround: progress was not saved: %s\n", game->store().unsavedReason().c_str());
+        if (exitCode == kExitOk) exitCode = kExitNotSaved;
+    }
     return exitCode;
 }

@@ -25,7 +25,11 @@ public:
     // - when the folder or file cannot be used (I/O error, no space, cannot create), one error line is
     //   logged, the file is left as it is, and the store works in memory only for this run: every Save
     //   with changes then returns false and logs why.
-    // A 0-byte file counts as an empty store.
+    // - a file too short to be a database (SQLite would take it for a new one and write over it)
+    //   is damage, and so is a sound SQLite file of another program (tables other than ours): both
+    //   are set aside the same way;
+    // - a 0-byte file starts an empty store, and one error line says so.
+    // When a save returns, the database file alone holds it: a rollback journal, no -wal.
     // `vfsName` names a registered SQLite file-system layer; tests use it to inject faults. Empty means
     // the system's own.
     static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& folder, std::string_view vfsName = {});
@@ -52,6 +56,11 @@ public:
     // storage before stays as it was.
     bool Save();
 
+    // Changes that no Save has made durable yet: after a failed Save (a full disk, a store kept in
+    // memory because its file could not be used) until one succeeds. `unsavedReason` says why.
+    bool HasUnsavedChanges() const { return !pending_.empty(); }
+    const std::string& unsavedReason() const { return lastSaveError_; }
+
     // The database file; empty for an in-memory store.
     const std::filesystem::path& path() const { return path_; }
 
@@ -74,6 +83,7 @@ private:
 
     std::filesystem::path path_;
     std::string unusableReason_;  // why a store with a path has no file this run
+    std::string lastSaveError_;
     std::unique_ptr<Database> db_;
     KeyMap<Value> values_;
     KeyMap<std::optional<Value>> pending_;  // nullopt: delete at the next Save
@@ -93,6 +103,32 @@ public:
     static void DeleteKey(std::string_view key);
     static bool Save();
 };
+
+// One data folder, one game: a process that uses the folder holds its lock for as long as it runs,
+// so a second game on the same folder is told so instead of overwriting the first one's saves.
+// The lock is the kernel's (flock on "clearround.lock"), so it goes with the process however it ends.
+class DataFolderLock {
+public:
+    enum class Result { Held, InUse, Unavailable };
+    // Creates the folder when needed (MakeFolderDurably). InUse: another process holds it; `error` says so, with that
+    // process's id when it wrote one. Unavailable: the folder or the lock file cannot be made (the
+    // store then reports the folder as unusable on its own); `error` says why, and nothing is held.
+    static Result Acquire(const std::filesystem::path& folder, std::unique_ptr<DataFolderLock>& lock,
+                          std::string& error);
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+    static constexpr const char* kFileName = "clearround.lock";
+
+private:
+    explicit DataFolderLock(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+// Creates `folder` and its missing parents and makes the new directory entries durable, so that a
+// first save survives a power cut together with the folder that holds it. On failure says why.
+bool MakeFolderDurably(const std::filesystem::path& folder, std::string& error);
 
 // The user's data folder: `flagValue` when given, else $CLEARROUND_DATA_DIR, else
 // $XDG_DATA_HOME/clearround, else ~/.local/share/clearround. Empty values count as not given, and a

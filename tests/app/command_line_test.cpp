@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/store.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -134,6 +136,26 @@ TEST_F(CommandLine, VerboseSaysWhichGameDataFolderIsInUse) {
     EXPECT_NE(r.out.find("Game data folder: " + std::string(CR_SOURCE_DIR) + "/data (from CLEARROUND_GAME_DATA)"),
               std::string::npos)
         << r.out;
+}
+
+TEST_F(CommandLine, ProgressThatCannotBeSavedIsReportedWithItsOwnExitStatus) {
+    { std::ofstream(dir / "file") << "x"; }
+    const ProcessResult r = Clearround("--headless --data-dir '" + (dir / "file" / "save").string() + "'");
+    EXPECT_EQ(r.exitCode, 5) << r.out;
+    EXPECT_NE(r.out.find("COMPLETE"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("PROGRESS NOT SAVED"), std::string::npos) << r.out;
+}
+
+TEST_F(CommandLine, ASecondGameOnTheSameDataFolderExitsWithItsOwnStatus) {
+    std::unique_ptr<DataFolderLock> held;
+    std::string error;
+    ASSERT_EQ(DataFolderLock::Acquire(dir / "save", held, error), DataFolderLock::Result::Held) << error;
+    const ProcessResult r = Clearround("--headless " + DataDir());
+    EXPECT_EQ(r.exitCode, 6) << r.out;
+    EXPECT_NE(r.out.find("is in use by another Clear Round (process " + std::to_string(getpid()) + ")"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(dir / "save" / "settings.db"));
 }
 
 TEST_F(CommandLine, WithoutADisplayItRidesHeadlessAndASecondRunGoesOnFromTheFirst) {

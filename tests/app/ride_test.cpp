@@ -190,4 +190,50 @@ TEST_F(Ride, AllRidesTheOpenLevelsInOrderFromTheStoredProgress) {
     }
     for (size_t i = 0; i + 1 < rides.size(); ++i) EXPECT_TRUE(rides[i].completed) << "ride " << i;
 }
+// A store that cannot write (here: the data folder lies under a file) keeps the game going in
+// memory; the report says so, and riding on would only pile up more that is lost.
+TEST_F(Ride, ARideWhoseProgressCannotBeSavedSaysSoAndAllStopsThere) {
+    { std::ofstream(data.path() / "not-a-folder") << "x"; }
+    auto game = Game(data.path() / "not-a-folder" / "save");
+    ASSERT_TRUE(game);
+    std::string error;
+    const auto rides = RideReport::RideAll(*game, {}, error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(rides.size(), 1u);
+    EXPECT_TRUE(rides[0].completed);
+    EXPECT_FALSE(rides[0].saved);
+    EXPECT_NE(rides[0].notSavedReason.find("not-a-folder"), std::string::npos) << rides[0].notSavedReason;
+    EXPECT_NE(RideReport::Format(rides[0]).find("PROGRESS NOT SAVED"), std::string::npos);
+}
+
+TEST_F(Ride, ASavedRideSaysNothingOfSaving) {
+    auto game = Game(data.path());
+    ASSERT_TRUE(game);
+    const RideResult r = RideOrFail(*game, 1, 1);
+    EXPECT_TRUE(r.saved);
+    EXPECT_EQ(RideReport::Format(r).find("NOT SAVED"), std::string::npos);
+}
+
+TEST_F(Ride, ASecondGameOnTheSameDataFolderIsRefusedAndTheFirstLosesNothing) {
+    auto first = Game(data.path());
+    ASSERT_TRUE(first);
+    GameSetup::Settings s;
+    s.dataDir = data.path().string();
+    std::string error;
+    GameSetup::Fault fault{};
+    {
+        auto second = GameSetup::Create(s, error, &fault);
+        EXPECT_EQ(second, nullptr);
+    }
+    EXPECT_EQ(fault, GameSetup::Fault::FolderInUse);
+    EXPECT_NE(error.find("is in use by another Clear Round"), std::string::npos) << error;
+    // The refused set-up touched nothing of the first game's.
+    const RideResult r = RideOrFail(*first, 1, 1);
+    EXPECT_TRUE(r.saved);
+    first.reset();
+    auto again = Game(data.path());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Store::GetInt(StoredKeys::kLevelsPlayed, 0), 1);
+    EXPECT_EQ(CashBank::AccountBalance(), r.balance);
+}
 }  // namespace

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -26,7 +27,44 @@ fs::path HomeFolder() {
         return found->pw_dir;
     return {};  // nowhere better: relative to the working folder
 }
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
+
+bool MakeFolderDurably(const fs::path& folder, std::string& error) {
+    fs::path existing = folder;
+    while (!existing.empty() && !Exists(existing)) {
+        const fs::path parent = existing.parent_path();
+        if (parent == existing) break;
+        existing = parent;
+    }
+    std::error_code ec;
+    if (!fs::create_directories(folder, ec) && ec) {
+        error = "could not create the folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    if (!fs::is_directory(folder, ec)) {
+        error = folder.string() + " is not a folder";
+        return false;
+    }
+    for (fs::path p = folder; !p.empty() && p != existing; p = p.parent_path()) {
+        const fs::path parent = p.parent_path();
+        SyncFolder(parent.empty() ? fs::path(".") : parent);
+        if (parent == p) break;
+    }
+    return true;
+}
 
 fs::path ResolveDataFolder(std::optional<std::string> flagValue) {
     if (flagValue && !flagValue->empty()) return *flagValue;

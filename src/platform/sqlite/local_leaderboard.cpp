@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <deque>
 #include <string_view>
 #include <system_error>
@@ -21,6 +22,7 @@
 
 #include "platform/gameservices.h"
 #include "platform/log.h"
+#include "platform/store.h"
 
 namespace {
 
@@ -289,10 +291,19 @@ private:
         }
     }
 
+    // Checks the file before anything is written to it, so that a file set aside is exactly the
+    // one found: the journal mode and the tables come only once it has passed.
     bool TryOpen(SqlFailure& failure) {
         db_.reset();
-        std::error_code ec;
-        fs::create_directories(folder_, ec);
+        std::string why;
+        if (!MakeFolderDurably(folder_, why)) {
+            failure = {SQLITE_CANTOPEN, why};
+            return false;
+        }
+        if (std::string head; !LooksLikeADatabase(head)) {
+            failure = {SQLITE_NOTADB, head};
+            return false;
+        }
         sqlite3* raw = nullptr;
         int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         Db db(raw);
@@ -301,9 +312,9 @@ private:
             return false;
         }
         sqlite3_extended_result_codes(db.get(), 1);
+        // Closing a file that failed a check must not fold its -wal into it, nor delete the -wal.
+        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         try {
-            Exec(db.get(), "PRAGMA journal_mode=WAL");
-            Exec(db.get(), "PRAGMA synchronous=FULL");
             {
                 Statement check(db.get(), "PRAGMA quick_check");
                 if (check.Step()) {
@@ -311,6 +322,42 @@ private:
                     if (verdict != "ok") throw SqlFailure{SQLITE_CORRUPT, verdict};
                 }
             }
+            bool ours = false;
+            {
+                std::string others;
+                Statement tables(db.get(), "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name");
+                while (tables.Step()) {
+                    const std::string name = tables.Text(0);
+                    if (name == "players" || name == "scores")
+                        ours = true;
+                    else
+                        others += (others.empty() ? "" : ", ") + name;
+                }
+                if (!others.empty())
+                    throw SqlFailure{SQLITE_NOTADB, "not a leaderboard: it holds tables of another program: " + others};
+            }
+            if (ours) {
+                // Some damage shows only when its row is read, so read them all now rather than mid-game.
+                Statement players(db.get(), "SELECT player_id, player_name FROM players");
+                while (players.Step()) {
+                    players.Text(0);
+                    players.Text(1);
+                }
+                Statement scores(db.get(),
+                                 "SELECT leaderboard_id, span, period, player_id, best_score, reached_seq FROM scores");
+                while (scores.Step()) {
+                    scores.Text(0);
+                    scores.Text(1);
+                    scores.Int(2);
+                    scores.Text(3);
+                    scores.Int(4);
+                    scores.Int(5);
+                }
+            }
+            // The same durability as the settings store: a rollback journal with full sync, so a
+            // stored score lives in the database file itself.
+            Exec(db.get(), "PRAGMA journal_mode=DELETE");
+            Exec(db.get(), "PRAGMA synchronous=FULL");
             Exec(db.get(),
                  "CREATE TABLE IF NOT EXISTS players("
                  "  player_id TEXT PRIMARY KEY, player_name TEXT NOT NULL) STRICT;"
@@ -318,28 +365,34 @@ private:
                  "  leaderboard_id TEXT NOT NULL, span TEXT NOT NULL, period INTEGER NOT NULL,"
                  "  player_id TEXT NOT NULL, best_score INTEGER NOT NULL, reached_seq INTEGER NOT NULL,"
                  "  PRIMARY KEY(leaderboard_id, span, period, player_id)) STRICT;");
-            // Some damage shows only when its row is read, so read them all now rather than mid-game.
-            Statement players(db.get(), "SELECT player_id, player_name FROM players");
-            while (players.Step()) {
-                players.Text(0);
-                players.Text(1);
-            }
-            Statement scores(db.get(),
-                             "SELECT leaderboard_id, span, period, player_id, best_score, reached_seq FROM scores");
-            while (scores.Step()) {
-                scores.Text(0);
-                scores.Text(1);
-                scores.Int(2);
-                scores.Text(3);
-                scores.Int(4);
-                scores.Int(5);
-            }
         } catch (const SqlFailure& f) {
             failure = f;
             return false;
         }
+        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         db_ = std::move(db);
         return true;
+    }
+
+    // SQLite takes a file shorter than its header for a new database and writes over it; such a
+    // file is damage. A missing or empty file is a new leaderboard (an empty one is said once).
+    bool LooksLikeADatabase(std::string& why) const {
+        std::error_code ec;
+        if (!fs::exists(file_, ec)) return true;
+        const std::uintmax_t size = fs::file_size(file_, ec);
+        if (ec) return true;  // SQLite says what is wrong with it
+        if (size == 0) {
+            Log::Error("The leaderboard file " + file_.string() + " is empty (0 bytes); starting an empty leaderboard.");
+            return true;
+        }
+        std::ifstream in(file_, std::ios::binary);
+        if (!in) return true;
+        char head[16] = {};
+        in.read(head, sizeof head);
+        const bool magic = in.gcount() == 16 && std::equal(head, head + 16, "SQLite format 3");
+        if (magic && size >= 100) return true;
+        why = "not a database: " + std::to_string(size) + (size == 1 ? " byte" : " bytes") + " without SQLite's header";
+        return false;
     }
 
     // Moves the file and its companions to a name no earlier damaged file has taken.

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <bit>
+#include <algorithm>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -27,7 +29,8 @@ constexpr const char* kCreateTable =
     "key BLOB PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value INTEGER NOT NULL, crc INTEGER NOT NULL"
     ") WITHOUT ROWID";
 
-enum class Verdict { Ok, Damaged, Unusable };
+// Foreign: a sound SQLite file that is not a settings store, set aside like damage.
+enum class Verdict { Ok, Damaged, Foreign, Unusable };
 
 struct Outcome {
     Verdict verdict = Verdict::Ok;
@@ -77,6 +80,26 @@ bool Exists(const fs::path& p) {
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
 }
 
+// What lies at the store's path before SQLite is let near it: SQLite takes any file shorter than
+// its header for a new, empty database, and would write its own over it.
+enum class FileKind { Missing, Empty, NotSqlite, Sqlite };
+FileKind Inspect(const fs::path& file, std::uintmax_t& size) {
+    std::error_code ec;
+    if (!Exists(file)) return FileKind::Missing;
+    size = fs::file_size(file, ec);
+    if (ec) return FileKind::Sqlite;  // let SQLite say what is wrong with it
+    if (size == 0) return FileKind::Empty;
+    static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
+    char head[sizeof kMagic] = {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return FileKind::Sqlite;  // unreadable: SQLite reports that as an error, not as damage
+    in.read(head, sizeof head);
+    if (in.bad()) return FileKind::Sqlite;
+    const bool magic = in.gcount() == static_cast<std::streamsize>(sizeof head) &&
+                       std::equal(head, head + sizeof head, kMagic);
+    return magic && size >= 100 ? FileKind::Sqlite : FileKind::NotSqlite;
+}
+
 fs::path WithSuffix(const fs::path& p, std::string_view suffix) { return fs::path(p.string() + std::string(suffix)); }
 
 // Renames `file` and its companions to an unused "<file>.damaged-<stamp>[-n]" name; an earlier
@@ -108,39 +131,6 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
     return aside;
 }
 
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Creates `folder` and makes the new directory entries durable, so that a first save survives a power
-// cut together with the folder that holds it.
-bool MakeFolder(const fs::path& folder, std::string& error) {
-    fs::path existing = folder;
-    while (!existing.empty() && !Exists(existing)) {
-        const fs::path parent = existing.parent_path();
-        if (parent == existing) break;
-        existing = parent;
-    }
-    std::error_code ec;
-    if (!fs::create_directories(folder, ec) && ec) {
-        error = "could not create the folder " + folder.string() + ": " + ec.message();
-        return false;
-    }
-    if (!fs::is_directory(folder, ec)) {
-        error = folder.string() + " is not a folder";
-        return false;
-    }
-    for (fs::path p = folder; !p.empty() && p != existing; p = p.parent_path()) {
-        const fs::path parent = p.parent_path();
-        SyncFolder(parent.empty() ? fs::path(".") : parent);
-        if (parent == p) break;
-    }
-    return true;
-}
-
 }  // namespace
 
 struct SettingsStore::Database {
@@ -165,21 +155,25 @@ struct SettingsStore::Database {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-        // Durability: with journal_mode=WAL and synchronous=FULL every COMMIT appends its pages to the
-        // -wal file and fsyncs it before returning, so a commit that returned survives a crash and a
-        // power cut; NORMAL would fsync only at checkpoints and could lose the last commits on power
-        // loss. SQLite also fsyncs the folder when it creates the -wal file. journal_mode is kept in
-        // the file but synchronous is per connection, hence both on every open.
+        // Durability: a rollback journal with synchronous=FULL. A commit writes the old pages to
+        // the -journal file and fsyncs it, writes the new pages into the database file and fsyncs
+        // that, and only then deletes the journal; so when a save returns, the database file alone
+        // holds it, survives a crash and a power cut, and no side file holds committed data that
+        // damage could throw away unnoticed (SQLite drops a damaged -wal frame, and every later
+        // one, without a word). journal_mode is kept in the file but synchronous is per
+        // connection, hence both on every open; a file from a build that used WAL is switched
+        // back, its -wal checkpointed into it, once it has passed the checks.
         if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return Failure(db, rc, "cannot read it");
 
         // Every check reads only: a file that turns out to be damaged, or someone else's, is moved
         // aside exactly as it was found.
         if (Outcome o = QuickCheck(); o.verdict != Verdict::Ok) return o;
         bool hasTable = false;
-        if (Outcome o = HasSettingsTable(hasTable); o.verdict != Verdict::Ok) return o;
+        if (Outcome o = Tables(hasTable); o.verdict != Verdict::Ok) return o;
         if (hasTable)
             if (Outcome o = ReadRows(rows); o.verdict != Verdict::Ok) return o;
-        if ((rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return Failure(db, rc, "cannot set WAL mode");
+        if ((rc = Exec("PRAGMA journal_mode=DELETE")) != SQLITE_OK)
+            return Failure(db, rc, "cannot set the rollback journal");
         if (!hasTable && (rc = Exec(kCreateTable)) != SQLITE_OK) return Failure(db, rc, "cannot create the table");
 
         rc = sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO settings(key, kind, value, crc) VALUES(?1, ?2, ?3, ?4)", -1,
@@ -207,16 +201,26 @@ struct SettingsStore::Database {
         return out;
     }
 
-    Outcome HasSettingsTable(bool& found) {
+    // Whether the file holds the settings table; a file with any other table is someone else's.
+    Outcome Tables(bool& found) {
         sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE name = 'settings'", -1, &st, nullptr);
-        if (rc == SQLITE_OK) {
+        int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name", -1, &st,
+                                    nullptr);
+        std::string others;
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
             rc = sqlite3_step(st);
-            found = rc == SQLITE_ROW;
-            if (found) rc = SQLITE_DONE;
+            if (rc != SQLITE_ROW) break;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const std::string name = text ? text : "";
+            if (name == "settings")
+                found = true;
+            else
+                others += (others.empty() ? "" : ", ") + name;
         }
         sqlite3_finalize(st);
-        return rc == SQLITE_DONE ? Outcome{} : Failure(db, rc, "reading the schema");
+        if (rc != SQLITE_DONE) return Failure(db, rc, "reading the schema");
+        if (!others.empty()) return {Verdict::Foreign, "it holds tables of another program: " + others};
+        return {};
     }
 
     Outcome ReadRows(KeyMap<Value>& rows) {
@@ -297,18 +301,29 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& folder, std::
     };
 
     std::string error;
-    if (!MakeFolder(folder, error)) return inMemoryOnly("cannot use " + file + ": " + error);
+    if (!MakeFolderDurably(folder, error)) return inMemoryOnly("cannot use " + file + ": " + error);
 
-    store->db_ = std::make_unique<Database>();
-    Outcome o = store->db_->Load(store->path_, vfs, store->values_);
-    if (o.verdict == Verdict::Unusable) return inMemoryOnly("cannot use " + file + ": " + o.reason);
-    if (o.verdict == Verdict::Ok) return store;
+    std::uintmax_t size = 0;
+    const FileKind kind = Inspect(store->path_, size);
+    Outcome o;
+    if (kind == FileKind::NotSqlite) {
+        o = {Verdict::Damaged, "not a database: " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+                                   " without SQLite's header"};
+    } else {
+        if (kind == FileKind::Empty)
+            Log::Error("Settings store: " + file + " is empty (0 bytes); starting from defaults");
+        store->db_ = std::make_unique<Database>();
+        o = store->db_->Load(store->path_, vfs, store->values_);
+        if (o.verdict == Verdict::Unusable) return inMemoryOnly("cannot use " + file + ": " + o.reason);
+        if (o.verdict == Verdict::Ok) return store;
+    }
 
     store->db_.reset();  // the file must be closed before it is renamed
     store->values_.clear();
     const std::optional<fs::path> aside = MoveAside(store->path_, error);
-    if (!aside) return inMemoryOnly(file + " is damaged (" + o.reason + ") and was left in place: " + error);
-    const std::string moved = file + " is damaged (" + o.reason + "); moved it aside to " + aside->string();
+    const std::string what = file + (o.verdict == Verdict::Foreign ? " is not a settings store (" : " is damaged (") + o.reason + ")";
+    if (!aside) return inMemoryOnly(what + " and was left in place: " + error);
+    const std::string moved = what + "; moved it aside to " + aside->string();
 
     store->db_ = std::make_unique<Database>();
     Outcome fresh = store->db_->Load(store->path_, vfs, store->values_);
@@ -365,14 +380,17 @@ bool SettingsStore::Save() {
             pending_.clear();
             return true;
         }
+        lastSaveError_ = unusableReason_;
         Log::Error("Settings store: " + std::to_string(pending_.size()) + " change(s) not saved: " + unusableReason_);
         return false;
     }
     std::string error;
     if (db_->Commit(pending_, error)) {
         pending_.clear();
+        lastSaveError_.clear();
         return true;
     }
+    lastSaveError_ = "could not write " + path_.string() + ": " + error;
     Log::Error("Settings store: could not save " + std::to_string(pending_.size()) + " change(s) to " + path_.string() +
                ": " + error + "; they are kept and the next save tries again");
     return false;

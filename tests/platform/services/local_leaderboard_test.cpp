@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -305,6 +306,20 @@ TEST_F(LocalLeaderboardTest, AnEmptyPlayerNameCannotSignIn) {
 
 // --- a damaged file -----------------------------------------------------------------------------
 
+// The bytes of an SQLite file made by `sql`, with nothing left in side files.
+std::string SqliteFile(const char* sql) {
+    std::string tmpl = (fs::temp_directory_path() / "cr-foreign-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return {};
+    const fs::path file = fs::path(tmpl) / "x.db";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::string bytes = ReadFile(file);
+    fs::remove_all(tmpl);
+    return bytes;
+}
+
 struct DamageCase {
     const char* name;
     // Turns the bytes of a healthy leaderboard file into a damaged one.
@@ -348,8 +363,53 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"GarbageHeader",
                    [](const std::string& healthy) { return std::string(512, 'x') + healthy.substr(512); }},
-        DamageCase{"Truncated", [](const std::string& healthy) { return healthy.substr(0, 4096 + 100); }}),
+        DamageCase{"Truncated", [](const std::string& healthy) { return healthy.substr(0, 4096 + 100); }},
+        // SQLite would take it for a new database and write over it.
+        DamageCase{"OneByte", [](const std::string&) { return std::string("x"); }},
+        DamageCase{"AnotherProgramsDatabase",
+                   [](const std::string&) {
+                       return SqliteFile("CREATE TABLE photos(name TEXT); INSERT INTO photos VALUES('beach');");
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file whose rows live in its -wal (as an earlier build left them) and fail the read-back: the
+// file and its -wal are set aside exactly as found, nothing folded in or deleted first.
+TEST_F(LocalLeaderboardTest, ADamagedFileIsSetAsideWithItsWalUntouched) {
+    const fs::path file = folder_ / "leaderboard.db";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL;"
+                     "CREATE TABLE players(player_id TEXT PRIMARY KEY, player_name);"
+                     "INSERT INTO players VALUES('alice', 42);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(db);
+    }
+    const std::string main = ReadFile(file);
+    const std::string wal = ReadFile(file.string() + "-wal");
+    ASSERT_GT(wal.size(), 0u);
+    log_.Clear();
+
+    auto c = Open("carol");
+    const auto aside = SetAsideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadFile(aside[0]) == main) << "the damaged file was changed before it was set aside";
+    EXPECT_TRUE(ReadFile(aside[0].string() + "-wal") == wal) << "its -wal was changed or deleted";
+    EXPECT_EQ(log_.Count(LogLevel::Error), 1);
+}
+
+TEST_F(LocalLeaderboardTest, AnEmptyFileStartsAnEmptyBoardAndSaysSo) {
+    WriteFile(folder_ / "leaderboard.db", "");
+    auto c = Open("carol");
+    EXPECT_TRUE(SetAsideFiles().empty());
+    EXPECT_EQ(log_.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log_.Contains("is empty (0 bytes)"));
+    ASSERT_TRUE(SignIn(*c));
+    EXPECT_TRUE(Report(*c, 50));
+    EXPECT_THAT(Rows(Load(*c)), ElementsAre("carol:1:50"));
+}
 
 // --- a file that cannot be opened ---------------------------------------------------------------
 

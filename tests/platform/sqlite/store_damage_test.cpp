@@ -41,7 +41,8 @@ void FlipByteAt(const fs::path& folder, std::size_t offsetFromKey) {
 struct DamageCase {
     const char* name;
     void (*make)(const fs::path& folder);
-    bool damaged;  // false: a file that is fine as it is
+    bool damaged;         // false: a file the store can start from as it is
+    const char* saying = nullptr;  // the one line the store logs, when it logs one
 };
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
@@ -58,7 +59,11 @@ const DamageCase kCases[] = {
          WriteFile(f / "settings.db", bytes.substr(0, bytes.size() / 2 + 100));
      },
      true},
-    {"ZeroBytes", [](const fs::path& f) { WriteFile(f / "settings.db", ""); }, false},
+    {"ZeroBytes", [](const fs::path& f) { WriteFile(f / "settings.db", ""); }, false, "is empty (0 bytes); starting from defaults"},
+    // SQLite would take these for new, empty databases and write over them.
+    {"OneByte", [](const fs::path& f) { WriteFile(f / "settings.db", "x"); }, true, "1 byte without SQLite's header"},
+    {"HalfAHeader", [](const fs::path& f) { WriteFile(f / "settings.db", std::string("SQLite format 3\0", 16) + "abc"); }, true,
+     "19 bytes without SQLite's header"},
     {"FlippedByteInKey", [](const fs::path& f) { FlipByteAt(f, 3); }, true},
     {"FlippedByteInValue", [](const fs::path& f) { FlipByteAt(f, std::string(kFlipKey).size()); }, true},
     {"ForeignDatabase",
@@ -71,6 +76,16 @@ const DamageCase kCases[] = {
          sqlite3_close(db);
      },
      true},
+    {"AnotherProgramsDatabase",
+     [](const fs::path& f) {
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open((f / "settings.db").c_str(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE photos(name TEXT, taken INTEGER); INSERT INTO photos VALUES('a', 1);",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(db);
+     },
+     true, "is not a settings store (it holds tables of another program: photos)"},
     {"GarbageWithLeftoverWalAndShm",
      [](const fs::path& f) {
          WriteFile(f / "settings.db", std::string(8192, '\x01'));
@@ -117,6 +132,7 @@ TEST_P(DamagedFile, IsMovedAsideOnceAndTheStoreStartsFromDefaults) {
         EXPECT_NE(log.lines()[0].text.find(file().string()), std::string::npos) << log.lines()[0].text;
         EXPECT_NE(log.lines()[0].text.find(aside[0].string()), std::string::npos) << log.lines()[0].text;
         EXPECT_TRUE(ReadFile(aside[0]) == original) << "the damaged file was changed before it was moved";
+        if (GetParam().saying) EXPECT_NE(log.lines()[0].text.find(GetParam().saying), std::string::npos) << log.lines()[0].text;
         // -shm is only an index that SQLite rebuilds on open; the others hold data and must be intact.
         for (const auto& [suffix, bytes] : companions) {
             if (suffix == "-shm")
@@ -126,7 +142,12 @@ TEST_P(DamagedFile, IsMovedAsideOnceAndTheStoreStartsFromDefaults) {
         }
     } else {
         EXPECT_TRUE(aside.empty());
-        EXPECT_TRUE(log.lines().empty());
+        if (GetParam().saying) {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].text.find(GetParam().saying), std::string::npos) << log.lines()[0].text;
+        } else {
+            EXPECT_TRUE(log.lines().empty());
+        }
     }
 
     log.Clear();

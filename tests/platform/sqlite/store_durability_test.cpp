@@ -25,7 +25,10 @@ bool HasAsideFile(const fs::path& folder) {
 int ExpectCleanStoreHolding(const fs::path& folder, LogCapture& log, int saved, int attempted) {
     log.Clear();
     auto s = SettingsStore::Open(folder);
-    EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+    // Cut before the first save reached the disk, the file can be left empty: a fresh start, said once.
+    const bool emptyBeforeAnySave =
+        saved == 0 && log.lines().size() == 1 && log.Contains("is empty (0 bytes); starting from defaults");
+    EXPECT_TRUE(log.lines().empty() || emptyBeforeAnySave) << log.lines()[0].text;
     EXPECT_FALSE(HasAsideFile(folder));
     const int counter = s->GetInt("counter", 0);
     EXPECT_GE(counter, saved);
@@ -120,6 +123,50 @@ TEST_F(StoreTest, PowerCutAtEveryWriteOrSyncKeepsEverySavedValue) {
         ++cuts;
     }
     EXPECT_GT(cuts, 20) << "the sessions made too few writes to cut into";
+}
+
+// Side files are where damage throws committed data away unnoticed: SQLite drops a damaged -wal
+// frame, and every frame after it, without a word.
+TEST_F(StoreTest, WhenASaveReturnsTheDatabaseFileAloneHoldsIt) {
+    auto s = Reopen();
+    for (int i = 1; i <= 5; ++i) {
+        s->SetInt("levels_played", 3 * i);
+        s->SetInt("cash", 1000 * i);
+        ASSERT_TRUE(s->Save());
+
+        TempFolder copy;
+        fs::copy_file(file(), copy / "settings.db");
+        auto alone = SettingsStore::Open(copy.path());
+        EXPECT_EQ(alone->GetInt("levels_played", 0), 3 * i) << "save " << i;
+        EXPECT_EQ(alone->GetInt("cash", 0), 1000 * i) << "save " << i;
+        for (const char* side : {"-wal", "-journal"}) EXPECT_FALSE(fs::exists(file().string() + side)) << side;
+    }
+}
+
+// A file left by a build that kept its commits in a -wal: taken over whole, the -wal folded in.
+TEST_F(StoreTest, AFileWithCommitsInALeftoverWalIsTakenOverWhole) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        auto s = Reopen();  // creates the table in the file's own mode
+        s->SetInt("cash", 7);
+        ASSERT_TRUE(s->Save());
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(db);
+    }
+    log.Clear();
+    auto s = Reopen();
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(s->GetInt("cash", 0), 7);
+    EXPECT_FALSE(fs::exists(file().string() + "-wal"));
 }
 
 class FailedSave : public StoreTest, public ::testing::WithParamInterface<int> {
