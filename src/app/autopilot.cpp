@@ -17,16 +17,10 @@ namespace {
 // Frames between two taps on the riding controls: a tap is a press and a release, and each must be
 // seen on its own frame by the event system.
 constexpr int kTapGap = 3;
-// How the wanted heading bends towards the approach line: at most kFieldAngle degrees off it, and
-// half of that at 1 / kFieldGain units from it.
-constexpr float kFieldAngle = 90.0f;
-constexpr float kFieldGain = 0.2f;
 // Steering per degree of heading error; full steering from 15 degrees on.
 constexpr float kSteerGain = 1.0f / 15.0f;
 // The last stretch before a take-off, ridden in one gear.
 constexpr float kCommit = 10.0f;
-// Coming back round to a hurdle approached from the wrong side: aim this far out on its line.
-constexpr float kSwingOut = 14.0f;
 
 template <class T>
 T* Find(const char* name) {
@@ -79,44 +73,6 @@ void Autopilot::Tap(const Component* widget) {
     tapCooldown = kTapGap;
 }
 
-float Autopilot::TurnTo(Vector3 direction) const {
-    const Vector3 f = horse->transform().forward();
-    const float heading = std::atan2(f.x, f.z) * Mathf::Rad2Deg;
-    const float wanted = std::atan2(direction.x, direction.z) * Mathf::Rad2Deg;
-    return Mathf::DeltaAngle(heading, wanted);
-}
-
-Vector3 Autopilot::WantedDirection(const Transform& hurdle, float approach) {
-    const Vector3 h = hurdle.position();
-    Vector3 back = hurdle.right();  // from the hurdle towards the side it is ridden from
-    back.y = 0;
-    back = back.normalized();
-    const Vector3 side = Vector3::Cross(Vector3::up(), back);  // across the lane
-    const Vector3 p = horse->transform().position();
-    const float along = Vector3::Dot(p - h, back);
-    const float across = Vector3::Dot(p - h, side);
-
-    // A jump that landed beside the hurdle did not count: it has to be ridden again.
-    if (jumpedHurdle.get() == hurdle.gameObject() && !locomotion->isAirborne() && along < -1.0f) jumpedHurdle.reset();
-    // Past the hurdle's plane without having jumped it: ride out on its line and come round again.
-    if (jumpedHurdle.get() != hurdle.gameObject()) {
-        if (along < approach * 0.5f) swinging = true;
-        if (along > approach + kSwingOut * 0.6f) swinging = false;
-    } else {
-        swinging = false;
-    }
-    if (swinging) {
-        Vector3 to = h + back * kSwingOut + side * (across < 0 ? -4.0f : 4.0f) - p;
-        to.y = 0;
-        return to;
-    }
-    // Onto the approach line the way a rider rides a turn: straight at the line from afar, then
-    // curving onto it, so the horse meets it pointing along it.
-    const float offLine = kFieldAngle * (2.0f / Mathf::PI) * Mathf::Atan(kFieldGain * across);
-    const float r = offLine * Mathf::Deg2Rad;
-    return -back * Mathf::Cos(r) - side * Mathf::Sin(r);
-}
-
 void Autopilot::Update() {
     if (!FindScene()) return;
     if (tapCooldown > 0) --tapCooldown;
@@ -145,7 +101,8 @@ void Autopilot::Update() {
     const float along = Vector3::Dot(p - hurdle.position(), back);
     const float across = Vector3::Dot(p - hurdle.position(), hurdle.forward());
 
-    const float turn = TurnTo(WantedDirection(hurdle, approach));
+    const float turn = RidingLine::TurnTo(horse->transform().forward(),
+                                          line.Direction(hurdle, p, locomotion->isAirborne(), approach));
     Steer(locomotion->isAirborne() ? 0.0f : Mathf::Clamp(turn * kSteerGain, -1.0f, 1.0f));
 
     // Like a rider: collect the horse for a turn and ride on once it points the right way, but
@@ -164,10 +121,10 @@ void Autopilot::Update() {
     // frame's travel early.
     const float early = locomotion->speed() * Time::deltaTime();
     const bool inLane = std::fabs(across) < 1.0f;
-    if (jump && target != jumpedHurdle.get() && inLane && along > 0 && along <= approach + early && tapCooldown == 0 &&
+    if (jump && !line.HasJumped(target) && inLane && along > 0 && along <= approach + early && tapCooldown == 0 &&
         !locomotion->isAirborne() && Visible(jumpButton.get())) {
         Tap(jumpButton.get());
-        jumpedHurdle = target;
+        line.Jumped(target);
     }
 }
 
@@ -203,7 +160,7 @@ void Autopilot::SteerWithSlider(float value) {
 }
 
 void Autopilot::SteerWithButtons(float value) {
-    const int want = value > 0.3f ? 1 : (value < -0.3f ? -1 : 0);
+    const int want = value > 0.15f ? 1 : (value < -0.15f ? -1 : 0);
     if (want == buttonHeld) return;
     const EventTrigger* held = buttonHeld < 0 ? leftButton.get() : rightButton.get();
     if (buttonHeld != 0 && held) UiInput::Release(*input, UiTest::ScreenCenterOf(*held), 2);

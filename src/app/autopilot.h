@@ -4,6 +4,7 @@
 // through the input queue: taps on the start button and the riding controls, and steering by
 // whichever method the settings store holds (the slider, the left and right buttons, or tilt). It
 // never writes game state.
+#include "app/riding_line.h"
 #include "platform/math.h"
 #include "platform/objects.h"
 
@@ -38,10 +39,6 @@ private:
     void SteerWithSlider(float steering);
     void SteerWithButtons(float steering);
     void Tap(const Component* widget);
-    // Signed turn (degrees, positive to the right) from the horse's heading to a flat direction.
-    float TurnTo(Vector3 direction) const;
-    // The flat direction to ride in now, towards the hurdle's approach line.
-    Vector3 WantedDirection(const Transform& hurdle, float approach);
 
     InputSystem* input = nullptr;
     Steering steering = Steering::Slider;
@@ -54,8 +51,6 @@ private:
     float sliderSent = 0;
     int buttonHeld = 0;  // -1 left, +1 right
     int tapCooldown = 0;  // frames until the next tap, so each tap is seen on its own
-    Ref<GameObject> jumpedHurdle;
+    RidingLine line;
     int wantedGear = 0;
-    // Set when the horse is on the wrong side of the target and must swing round first.
-    bool swinging = false;
 };

@@ -40,6 +40,7 @@ int RideHeadless(const Options& options) {
 
     RideOptions ride;
     if (options.frames) ride.maxFrames = *options.frames;
+    if (options.human) ride.humanSeed = static_cast<uint32_t>(options.seed.value_or(1));
     std::vector<RideResult> rides;
     if (options.all) {
         rides = RideReport::RideAll(*game, ride, error);

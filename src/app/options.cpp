@@ -11,12 +11,15 @@ bool ParseInt(const std::string& text, int& out) {
 }  // namespace
 
 const char* UsageText() {
-    return "usage: clearround [--headless] [--autopilot] [--chapter C] [--level L] [--all]\n"
-           "                  [--frames N] [--screenshot FILE] [--data-dir DIR] [--verbose]\n"
+    return "usage: clearround [--headless] [--autopilot[=human]] [--seed N] [--chapter C] [--level L]\n"
+           "                  [--all] [--frames N] [--screenshot FILE] [--data-dir DIR] [--verbose]\n"
            "                  [--offline]\n"
            "  --headless         no window: the autopilot rides and a ride report is printed\n"
            "                     (also what happens where there is no display)\n"
            "  --autopilot        let the autopilot ride (in a window too)\n"
+           "  --autopilot=human  let a simulated person ride: keys only, human reaction times\n"
+           "                     and small errors\n"
+           "  --seed N           the simulated person's dice (default 1), so a ride repeats\n"
            "  --chapter C        chapter 1 to 3 (default: the next level to win)\n"
            "  --level L          level 1 to 10 of the chapter\n"
            "  --all              ride the open levels in order from the stored progress,\n"
@@ -60,6 +63,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--autopilot=human") {
+            o.autopilot = true;
+            o.human = true;
+        } else if (a == "--seed") {
+            if (!number("a seed", 0, 2147483647, o.seed)) return std::nullopt;
         } else if (a == "--all") {
             o.all = true;
         } else if (a == "--verbose") {

@@ -7,6 +7,8 @@
 struct Options {
     bool headless = false;
     bool autopilot = false;
+    bool human = false;  // --autopilot=human: the simulated human rides
+    std::optional<int> seed;
     bool all = false;
     std::optional<int> chapter;
     std::optional<int> level;

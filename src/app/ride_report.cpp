@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/autopilot.h"
+#include "app/human_rider.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/level_complete_ui.h"
@@ -72,10 +73,16 @@ std::optional<RideResult> RideReport::Ride(GameSetup& game, int chapter, int lev
         error = "the ride scene did not load";
         return std::nullopt;
     }
-    auto* pilot = GameObject::Create("Autopilot")->AddComponent<Autopilot>();
-    pilot->jump = options.jump;
-    pilot->cruiseGear = options.gear;
-    pilot->turnGear = std::min(options.gear, pilot->turnGear);
+    if (options.humanSeed) {
+        auto* human = GameObject::Create("HumanRider")->AddComponent<HumanRider>();
+        human->seed = *options.humanSeed;
+        human->reactionScale = options.reactionScale;
+    } else {
+        auto* pilot = GameObject::Create("Autopilot")->AddComponent<Autopilot>();
+        pilot->jump = options.jump;
+        pilot->cruiseGear = options.gear;
+        pilot->turnGear = std::min(options.gear, pilot->turnGear);
+    }
 
     const int balanceBefore = CashBank::AccountBalance();
     const int reportsBefore = game.reports().reports;

@@ -1,6 +1,7 @@
 #pragma once
 // Headless rides with the autopilot, and their report: one level, or every open level in order
 // from the stored progress. Frames are a fixed 1/60 s and follow each other without sleeping.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct RideOptions {
     bool jump = true;                // false: a rider who never jumps
     int gear = 3;                    // the gear the autopilot rides its straights in, 1 to 4
     std::optional<long long> maxFrames;  // stop a ride after this many frames (--frames)
+    // Set: the simulated human rides instead of the autopilot, its dice seeded with this.
+    std::optional<uint32_t> humanSeed;
+    float reactionScale = 1.0f;  // the human's reaction delays, times this
 };
 
 class RideReport {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "app/human_rider.h"
 #include "app/game_setup.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
@@ -159,7 +160,12 @@ int RunWindowed(const Options& options) {
             if (s >= 0) Log::Info("First frame drawn " + std::to_string(static_cast<int>(s * 1000)) + " ms after start");
         }
         if (options.autopilot && !pilotPlaced && InScene(scene_names::kPlay)) {
-            GameObject::Create("Autopilot")->AddComponent<Autopilot>();
+            if (options.human) {
+                GameObject::Create("HumanRider")->AddComponent<HumanRider>()->seed =
+                    static_cast<uint32_t>(options.seed.value_or(1));
+            } else {
+                GameObject::Create("Autopilot")->AddComponent<Autopilot>();
+            }
             pilotPlaced = true;
         }
         if (capture && frame == frames) {

@@ -91,7 +91,7 @@ public:
     // See the tuning above.
     float jumpLengths[kGearCount] = {0.0f, 5.4f, 6.0f, 8.5f, 10.5f};
     float jumpHeights[kGearCount] = {0.0f, 1.8f, 2.0f, 1.8f, 1.8f};
-    float jumpRises[kGearCount] = {0.0f, 1.8f, 1.1f, 1.8f, 1.8f};
+    float jumpRises[kGearCount] = {0.0f, 1.8f, 1.1f, 1.3f, 1.3f};
     float jumpFalls[kGearCount] = {0.0f, 1.8f, 2.0f, 2.4f, 3.0f};
     float acceleration = 4.0f;  // units per second squared, speeding up
     float deceleration = 6.0f;  // slowing down
@@ -143,15 +143,22 @@ private:
 
 // Keys for the horse: W or Up a gear up, S or Down a gear down, Space to jump. While the
 // "Horizontal" axis (Left/Right or A/D) is held it steers, writing the steering component of the
-// locomotion's steering value and leaving the drive as it is; on letting go it writes 0 once, so the
-// on-screen controls steer again from then on.
+// locomotion's steering value and leaving the drive as it is. The value ramps: it reaches full lock
+// steerRise seconds into a hold and goes back to 0 over steerFall seconds after letting go; once
+// back at 0 the keys leave the value alone, so the on-screen controls steer again.
 class HorseKeyboardInput : public Component {
 public:
     Ref<Locomotion> locomotion;  // the one on this object when left empty
+    float steerRise = 0.35f;
+    float steerFall = 0.2f;
     void Update() override;
+
+    // The steering the keys give now, -1 to 1.
+    float keySteering() const { return steered_; }
 
 private:
     bool steeringByKeys_ = false;
+    float steered_ = 0.0f;
 };
 
 // ---- mounting -----------------------------------------------------------------------------------

@@ -63,6 +63,17 @@ void SteeringJoystick::Update() {
     if (useAccelerometer) SetAxisValue({Input::acceleration().x, yInput});
 
     const Vector2 v = AxisValue();
+    // Whatever else steers (the keys), the knob shows it while no finger holds it, and goes back to
+    // the centre when the steering is back at rest.
+    if (!Pressed() && !m_Drag && Jbutton && bg && bg->isActiveAndEnabled()) {
+        if (v.x != x) {
+            Jbutton->rectTransform()->SetAnchoredPosition({Mathf::Clamp(v.x, -1.0f, 1.0f) * BgXSize / mult, 0.0f});
+            knobShowsOtherSteering = true;
+        } else if (knobShowsOtherSteering) {
+            Jbutton->rectTransform()->SetAnchoredPosition({0.0f, 0.0f});
+            knobShowsOtherSteering = false;
+        }
+    }
     OnAxisChange.Invoke(v);
     OnXAxisChange.Invoke(v.x);
     OnYAxisChange.Invoke(v.y);

@@ -69,6 +69,7 @@ private:
     float BgYSize = 0.0f;
     Ref<Image> bg;
     Ref<Image> Jbutton;
+    bool knobShowsOtherSteering = false;
     bool useAccelerometer = false;
     bool useButtons = false;
 };

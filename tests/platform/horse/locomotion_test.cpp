@@ -123,17 +123,24 @@ TEST_F(Horse, KeysChangeGearAndJump) {
     press(KeyCode::Space);
     EXPECT_TRUE(loco->isAirborne());
 
-    // Held arrows steer and keep the drive; letting go straightens once and then leaves the value
-    // to whatever else steers.
+    // Held arrows steer and keep the drive, leaning in over steerRise and out over steerFall; back
+    // at rest the keys leave the value to whatever else steers.
+    auto* keys = horse->GetComponent<HorseKeyboardInput>();
     input.QueueKeyDown(KeyCode::RightArrow);
     Steps(1);
+    EXPECT_GT(loco->steering.Value().x, 0.0f);
+    EXPECT_LT(loco->steering.Value().x, 0.2f) << "no jump to full lock";
+    EXPECT_EQ(loco->steering.Value().y, 1.0f);
+    Seconds(keys->steerRise);
     EXPECT_EQ(loco->steering.Value(), Vector2(1, 1));
     input.QueueKeyUp(KeyCode::RightArrow);
     input.QueueKeyDown(KeyCode::A);
-    Steps(1);
+    Seconds(keys->steerFall * 0.5f);
+    EXPECT_GT(loco->steering.Value().x, 0.0f) << "still easing out of the right turn";
+    Seconds(keys->steerFall * 0.5f + keys->steerRise + 0.04f);
     EXPECT_EQ(loco->steering.Value(), Vector2(-1, 1));
     input.QueueKeyUp(KeyCode::A);
-    Steps(1);
+    Seconds(keys->steerFall + 0.04f);
     EXPECT_EQ(loco->steering.Value(), Vector2(0, 1));
     loco->steering.SetValue({0.5f, 1});
     Steps(2);
