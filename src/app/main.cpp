@@ -15,14 +15,6 @@
 #include "progression/level_progress.h"
 
 namespace {
-// The jump guide logs its gear on every frame, many a second: without --verbose only error lines
-// reach the terminal, where information lines would bury the report and anything worth reading.
-class ErrorsToStderr : public LogSink {
-public:
-    void Write(LogLevel level, std::string_view text) override {
-        if (level == LogLevel::Error) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-    }
-};
 
 int RideHeadless(const Options& options) {
     std::string error;
@@ -87,15 +79,9 @@ int main(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
-    ErrorsToStderr errors;
-    if (!options->verbose) {
-        Log::SetEchoToStderr(false);
-        Log::AddSink(&errors);
-    }
-    struct Unhook {
-        LogSink* sink;
-        ~Unhook() { Log::RemoveSink(sink); }
-    } unhook{&errors};
+    // The jump guide logs its gear on every frame, many a second: without --verbose only error lines
+    // reach the terminal, where information lines would bury the report and anything worth reading.
+    Log::SetEchoErrorsOnly(!options->verbose);
     if (!options->headless) {
         // A desktop session, or an offscreen video driver asked for by name (screenshots without a
         // display).

@@ -10,6 +10,8 @@ public:
     static const std::string& identifier();  // the package identifier
     static const std::string& version();     // the installed version, from the build
     static void SetIdentity(std::string productName, std::string identifier);
+    // The build's version unless set (tests, and a packaged build that knows better).
+    static void SetVersion(std::string version);
     // Ends the main loop cleanly after the current frame.
     static void Quit();
     // Opens an address with the system (the desktop backend hands it to the installed opener).

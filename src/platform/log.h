@@ -1,6 +1,9 @@
 #pragma once
 // The game's log: information and error lines, written exactly as the caller gives them.
-// Every line goes to standard error and to the installed sinks (tests read them through LogCapture).
+// Every line goes to the installed sinks (tests read them through LogCapture) and is echoed to
+// standard error. On the terminal a line that repeats the one echoed before it is held back and
+// counted; the count shows as one "… repeated N times" line when a different line comes (or the
+// program ends), so a check that fails every few seconds does not fill the screen.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +31,10 @@ public:
     static void RemoveSink(LogSink* sink);
     // Off by default in tests that capture; the game keeps it on.
     static void SetEchoToStderr(bool on);
+    // Echo only error lines (the game without --verbose).
+    static void SetEchoErrorsOnly(bool on);
+    // Writes the count of lines held back, if any.
+    static void FlushEcho();
 };
 
 // Collects every line written while it lives.

@@ -9,6 +9,7 @@
 #include "progression/chapter_selection.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
+#include "online/version_manager.h"
 #include "shell/audio_manager.h"
 #include "shell/scene_loader.h"
 #include "shell/splash_screen.h"
@@ -43,4 +44,5 @@ void ResetGameStatics() {
     SceneLoader::ResetStatics();
     ChapterSelection::ResetStatics();
     SplashScreen::ResetStatics();
+    VersionManager::ResetStatics();
 }

@@ -28,6 +28,7 @@ void Application::SetIdentity(std::string productName, std::string identifier) {
     S().productName = std::move(productName);
     S().identifier = std::move(identifier);
 }
+void Application::SetVersion(std::string version) { S().version = std::move(version); }
 void Application::Quit() {
     if (Runtime* r = Runtime::current()) r->RequestQuit();
 }

@@ -9,16 +9,43 @@ std::vector<LogSink*>& Sinks() {
     return sinks;
 }
 bool g_echo = true;
+bool g_errorsOnly = false;
+
+// What the terminal saw last, to fold repeats.
+struct Echo {
+    std::string last;
+    LogLevel level = LogLevel::Info;
+    long long heldBack = 0;
+    void Flush() {
+        if (heldBack > 0) std::fprintf(stderr, "\u2026 repeated %lld times\n", heldBack);
+        heldBack = 0;
+    }
+    ~Echo() { Flush(); }
+};
+Echo& TheEcho() {
+    static Echo echo;
+    return echo;
+}
+
+void EchoLine(LogLevel level, std::string_view text) {
+    Echo& e = TheEcho();
+    if (level == e.level && text == e.last) {
+        ++e.heldBack;
+        return;
+    }
+    e.Flush();
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    e.last.assign(text);
+    e.level = level;
+}
 }  // namespace
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
-    if (g_echo) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fputc('\n', stderr);
-    }
+    if (g_echo && (!g_errorsOnly || level == LogLevel::Error)) EchoLine(level, text);
     for (LogSink* sink : Sinks()) sink->Write(level, text);
 }
 
@@ -28,6 +55,8 @@ void Log::RemoveSink(LogSink* sink) {
     s.erase(std::remove(s.begin(), s.end(), sink), s.end());
 }
 void Log::SetEchoToStderr(bool on) { g_echo = on; }
+void Log::SetEchoErrorsOnly(bool on) { g_errorsOnly = on; }
+void Log::FlushEcho() { TheEcho().Flush(); }
 
 LogCapture::LogCapture() { Log::AddSink(this); }
 LogCapture::~LogCapture() { Log::RemoveSink(this); }
