@@ -7,6 +7,7 @@
 #include "scenes/game_scenes.h"
 #include "scenes/home/home_backdrop_panel.h"
 #include "scenes/home/level_picker_panel.h"
+#include "scenes/home/update_notice_panel.h"
 #include "scenes/key_shortcuts.h"
 #include "scenes/scene_builders.h"
 
@@ -17,6 +18,7 @@ void BuildHomeScene(Scene& scene, const GameData& data) {
     BuildHomeBackdropPanel(canvas);
     const int levels = std::min<int>(LevelProgress::kLevelsPerChapter, static_cast<int>(data.courses.courses.size()));
     LevelPickerPanel picker = BuildLevelPickerPanel(canvas, levels);
+    BuildUpdateNoticePanel(canvas);
 
     // Return rides, as the Ride button does.
     canvas->gameObject()->AddComponent<KeyShortcuts>()->Bind(KeyCode::Return, {picker.ride});

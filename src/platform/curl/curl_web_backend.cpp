@@ -17,7 +17,6 @@ struct Transfer {
     WebRequest* request = nullptr;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    char errorBuffer[CURL_ERROR_SIZE] = {};  // curl writes here while the handle lives
     std::string body;
     std::string statusLine;
     size_t maxBody = 0;
@@ -82,7 +81,6 @@ public:
         curl_easy_setopt(e, CURLOPT_URL, request.url().c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -153,8 +151,9 @@ private:
             Close(t, WebRequest::Result::ConnectionError, status,
                   "The answer is larger than " + std::to_string(limits_.maxBodyBytes) + " bytes");
         } else if (code != CURLE_OK) {
-            std::string text = t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(code));
-            Close(t, WebRequest::Result::ConnectionError, status, std::move(text));
+            // curl's own words for the kind of fault; its detailed message carries timings that
+            // would make every retry's line different.
+            Close(t, WebRequest::Result::ConnectionError, status, curl_easy_strerror(code));
         } else if (status >= 400) {
             std::string text = t.statusLine.empty() ? "HTTP " + std::to_string(status) : t.statusLine;
             Close(t, WebRequest::Result::ProtocolError, status, std::move(text));

@@ -1,0 +1,20 @@
+#include "scenes/home/update_notice_panel.h"
+
+#include "online/update_notice.h"
+#include "online/version_manager.h"
+#include "scenes/scene_builders.h"
+
+UpdateNotice* BuildUpdateNoticePanel(const Component* canvas) {
+    // Every home scene places one; it survives the scene changes and takes over as the current one.
+    GameObject::Create("VersionManager")->AddComponent<VersionManager>();
+
+    auto* updateNotice = canvas->gameObject()->AddComponent<UpdateNotice>();
+    RectTransform* line = UiBuild::Rect(canvas, "UpdateNotice", UiAnchors::Bottom(), {0, 40}, {760, 56});
+    UiBuild::Panel(line, "Backdrop", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.45f));
+    UiBuild::Label(line, "Text", UiAnchors::Center(), {-120, 0}, {480, 56}, UpdateNotice::kText, 26);
+    ClickButton(line, "UpdateButton", UiAnchors::Center(), {250, 0}, {200, 46}, "Update",
+                WeakCall(updateNotice, &UpdateNotice::OpenStoreListing));
+    line->gameObject()->SetActive(false);
+    updateNotice->notice = line->gameObject();
+    return updateNotice;
+}
