@@ -10,7 +10,7 @@
 #include "app/game_setup.h"
 #include "app/options.h"
 #include "app/ride_report.h"
-#include "app/windowed.h"
+#include "app/window/windowed.h"
 #include "platform/log.h"
 #include "progression/level_progress.h"
 

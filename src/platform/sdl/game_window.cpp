@@ -7,7 +7,6 @@
 
 #include "platform/audio.h"
 #include "platform/device.h"
-#include "platform/gl/gl_renderer.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -77,7 +76,6 @@ struct GameWindow::Impl {
     SDL_AudioDeviceID audio = 0;
     SDL_GameController* pad = nullptr;
     bool padHasAccel = false;
-    std::unique_ptr<GlRenderer> renderer;
     std::function<void()> focusLost;
     int width = 0, height = 0;   // drawable pixels
     int winW = 0, winH = 0;      // window coordinates (differ on high-density screens)
@@ -90,7 +88,6 @@ struct GameWindow::Impl {
     ~Impl() {
         if (audio) SDL_CloseAudioDevice(audio);
         if (pad) SDL_GameControllerClose(pad);
-        renderer.reset();
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
@@ -99,7 +96,6 @@ struct GameWindow::Impl {
     void UpdateSize(InputSystem* input) {
         SDL_GL_GetDrawableSize(window, &width, &height);
         SDL_GetWindowSize(window, &winW, &winH);
-        if (renderer) renderer->SetDrawableSize(width, height);
         if (input)
             input->SetScreenSize(width, height);
         else
@@ -202,7 +198,6 @@ GameWindow::GameWindow() : impl_(std::make_unique<Impl>()) {}
 GameWindow::~GameWindow() { Application::SetUrlOpener(nullptr); }
 
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings, std::string& error) {
-    GlRenderer::PrepareAhead();
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -237,15 +232,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings, std
     SDL_GL_MakeCurrent(m.window, m.context);
     if (settings.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!settings.vsync) SDL_GL_SetSwapInterval(0);
-
-    m.renderer = GlRenderer::Create(error);
-    if (!m.renderer) {
-        error = "the renderer could not start: " + error;
-        return nullptr;
-    }
-    m.renderer->ApplyQuality(QualitySettings::GetQualityLevel());
     m.UpdateSize(nullptr);
-    Log::Info("OpenGL: " + m.renderer->description());
 
     if (settings.audio) m.OpenAudio();
     Application::SetUrlOpener([](const std::string& url) {
@@ -361,7 +348,6 @@ bool GameWindow::PumpEvents(InputSystem& input) {
 }
 
 void GameWindow::Present() { SDL_GL_SwapWindow(impl_->window); }
-GlRenderer& GameWindow::renderer() { return *impl_->renderer; }
 
 void GameWindow::ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

@@ -1,13 +1,14 @@
 #pragma once
 // The desktop window: an SDL2 window with an OpenGL 3.3 core context, its events fed to the
-// InputSystem, sound out through an SDL audio device pulling the AudioEngine, and the renderer.
+// InputSystem, and sound out through an SDL audio device pulling the AudioEngine. It knows no
+// renderer: the app creates one on the window's context (current once Open returns) and draws
+// with it between PumpEvents and Present, as Dear ImGui splits platform and renderer backends.
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-class GlRenderer;
 class InputSystem;
 
 struct WindowSettings {
@@ -24,17 +25,17 @@ struct WindowSettings {
 class GameWindow {
 public:
     // Fails with a message for the player when no window or no OpenGL 3.3 core context can be had.
+    // Whatever is drawn on the context (the renderer) goes before the window, which ends the context.
     static std::unique_ptr<GameWindow> Open(const WindowSettings& settings, std::string& error);
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
     // Turns the events that arrived since the last call into input; false once the player closed
-    // the window. Keeps the screen and renderer sizes current.
+    // the window. Keeps the screen size (and drawableWidth/Height) current.
     bool PumpEvents(InputSystem& input);
-    // Shows the frame the renderer drew.
+    // Shows the frame drawn on the window's context.
     void Present();
-    GlRenderer& renderer();
 
     void ToggleFullscreen();
     int drawableWidth() const;

@@ -35,8 +35,8 @@ constexpr double kFrame = 1.0 / 60.0;
 class GamePictures : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = gl_test::Window(why_);
-        if (!window_) GTEST_SKIP() << "no OpenGL to be had: " << why_;
+        renderer_ = gl_test::Renderer(why_);
+        if (!renderer_) GTEST_SKIP() << "no OpenGL to be had: " << why_;
         Log::SetEchoToStderr(false);
         char name[] = "/tmp/clearround-pictures-XXXXXX";
         data_ = mkdtemp(name);
@@ -59,7 +59,7 @@ protected:
         if (!data_.empty()) fs::remove_all(data_, ec);
         Log::SetEchoToStderr(true);
     }
-    GlRenderer& renderer() { return window_->renderer(); }
+    GlRenderer& renderer() { return *renderer_; }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) game_->Frame(kFrame);
     }
@@ -113,7 +113,7 @@ protected:
     }
 
     std::string why_;
-    GameWindow* window_ = nullptr;
+    GlRenderer* renderer_ = nullptr;
     fs::path data_;
     std::unique_ptr<GameSetup> game_;
 };

@@ -1,28 +1,21 @@
 #pragma once
-// A real OpenGL context for picture tests: SDL's offscreen driver (an EGL pbuffer on Mesa), else an
-// Xvfb server started for this process. Tests skip, saying why, only when neither gives GL.
+// Pictures drawn by the renderer on the test window's context (platform/sdl/window_fixture.h).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <thread>
-
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gl/gl_renderer.h"
 #include "platform/math.h"
-#include "platform/sdl/game_window.h"
+#include "platform/sdl/window_fixture.h"
 
 namespace gl_test {
+
 
 
 struct Picture {
@@ -44,80 +37,22 @@ inline float Distance(Color a, Color b) {
     return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
 }
 
-namespace detail {
-inline pid_t g_xvfb = 0;
-
-inline void StopXvfb() {
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-        g_xvfb = 0;
-    }
-}
-
-inline bool StartXvfb() {
-    for (int display = 91; display < 110; ++display) {
-        const std::string number = std::to_string(display);
-        if (std::filesystem::exists(std::filesystem::path("/tmp") / (".X" + number + "-lock"))) continue;
-        std::string name(":");
-        name += number;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
-            _exit(127);
-        }
-        if (pid < 0) return false;
-        for (int i = 0; i < 50; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (std::filesystem::exists(std::filesystem::path("/tmp/.X11-unix") / ("X" + number))) {
-                g_xvfb = pid;
-                setenv("DISPLAY", name.c_str(), 1);
-                std::atexit(StopXvfb);
-                return true;
-            }
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) break;  // it died: try the next display
-        }
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    return false;
-}
-
-inline std::unique_ptr<GameWindow> Open(std::string& error) {
-    WindowSettings s;
-    s.width = 1280;
-    s.height = 720;
-    s.resizable = false;
-    s.vsync = false;
-    s.audio = false;
-    return GameWindow::Open(s, error);
-}
-}  // namespace
-
-inline GameWindow* Window(std::string& whyNot) {
-    // Kept to the end of the process on purpose: closing it unloads the GL driver, whose own
-    // allocations would then show up as leaks of an unknown module under the sanitizers.
-    static GameWindow* window = nullptr;
+// The renderer on the test window's context, made once and kept as the window is.
+inline GlRenderer* Renderer(std::string& whyNot) {
+    GameWindow* window = Window(whyNot);
+    if (!window) return nullptr;
+    static GlRenderer* renderer = nullptr;
     static std::string reason;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string offscreenError;
-        window = detail::Open(offscreenError).release();
-        if (!window) {
-            std::string xError = "Xvfb could not be started";
-            if (detail::StartXvfb()) {
-                setenv("SDL_VIDEODRIVER", "x11", 1);
-                window = detail::Open(xError).release();
-            }
-            if (!window) reason = "offscreen: " + offscreenError + "; X: " + xError;
-        }
+    if (!renderer && reason.empty()) {
+        std::string error;
+        renderer = GlRenderer::Create(error).release();
+        if (renderer)
+            renderer->SetDrawableSize(window->drawableWidth(), window->drawableHeight());
+        else
+            reason = "the renderer could not start: " + error;
     }
     whyNot = reason;
-    return window;
+    return renderer;
 }
 
 inline Color Picture::At(float x, float y) const {
@@ -169,8 +104,3 @@ inline std::filesystem::path Keep(GlRenderer& renderer, const std::string& name)
 
 
 }  // namespace gl_test
-
-#define REQUIRE_GL_WINDOW(var)                                   \
-    std::string why_no_gl;                                       \
-    GameWindow* var = gl_test::Window(why_no_gl);                \
-    if (!var) GTEST_SKIP() << "no OpenGL to be had: " << why_no_gl

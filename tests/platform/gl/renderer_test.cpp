@@ -15,17 +15,17 @@ using gl_test::Distance;
 class RendererScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = gl_test::Window(why_);
-        if (!window_) GTEST_SKIP() << "no OpenGL to be had: " << why_;
+        renderer_ = gl_test::Renderer(why_);
+        if (!renderer_) GTEST_SKIP() << "no OpenGL to be had: " << why_;
         runtime_.AddService(&input_);
         runtime_.AddService(&events_);
-        runtime_.AddService(&window_->renderer());
+        runtime_.AddService(renderer_);
         input_.SetScreenSize(1280, 720);
-        window_->renderer().SetDrawableSize(1280, 720);
-        window_->renderer().ApplyQuality(1);
+        renderer_->SetDrawableSize(1280, 720);
+        renderer_->ApplyQuality(1);
     }
     void TearDown() override {
-        if (window_) runtime_.RemoveService(&window_->renderer());
+        if (renderer_) runtime_.RemoveService(renderer_);
     }
     void Build(std::function<void(Scene&)> builder) {
         runtime_.RegisterScene("Test", std::move(builder));
@@ -33,7 +33,7 @@ protected:
         runtime_.Frame(1.0 / 60);
     }
     std::string why_;
-    GameWindow* window_ = nullptr;
+    GlRenderer* renderer_ = nullptr;
     Runtime runtime_;
     InputSystem input_;
     EventSystem events_{&input_};
@@ -74,8 +74,8 @@ TEST_F(RendererScene, MeshesLandWhereTheCameraProjectsThemAndWidgetsDrawOnTop) {
     });
     camera = Camera::main();
     ASSERT_NE(camera, nullptr);
-    const auto pic = gl_test::Capture(window_->renderer());
-    gl_test::Keep(window_->renderer(), "renderer_basic");
+    const auto pic = gl_test::Capture(*renderer_);
+    gl_test::Keep(*renderer_, "renderer_basic");
 
     const Vector3 boxOnScreen = camera->WorldToScreenPoint({0, 0.5f, 0}, 1280, 720);
     const Color box = pic.MeanAround({boxOnScreen.x, boxOnScreen.y}, 3);
@@ -123,7 +123,7 @@ TEST_F(RendererScene, BlendedBlobDarkensTheGroundAndPressedButtonsShade) {
     Camera* cam = Camera::main();
     const Vector3 centre = cam->WorldToScreenPoint({0, 0, 0}, 1280, 720);
     const Vector3 aside = cam->WorldToScreenPoint({4, 0, 0}, 1280, 720);
-    auto pic = gl_test::Capture(window_->renderer());
+    auto pic = gl_test::Capture(*renderer_);
     const Color under = pic.MeanAround({centre.x, centre.y}, 2);
     const Color open = pic.MeanAround({aside.x, aside.y}, 2);
     EXPECT_LT(under.r, open.r * 0.8f) << "the blob shadow does not darken the ground";
@@ -132,13 +132,13 @@ TEST_F(RendererScene, BlendedBlobDarkensTheGroundAndPressedButtonsShade) {
     const Color normal = pic.At(r.x + 20, r.y + 20);
     UiInput::Press(input_, r.center());
     runtime_.Frame(1.0 / 60);
-    pic = gl_test::Capture(window_->renderer());
+    pic = gl_test::Capture(*renderer_);
     const Color pressed = pic.At(r.x + 20, r.y + 20);
     EXPECT_LT(pressed.r, normal.r - 0.1f) << "a pressed button looks the same as a resting one";
     button->interactable = false;
     UiInput::Release(input_, r.center());
     runtime_.Frame(1.0 / 60);
-    pic = gl_test::Capture(window_->renderer());
+    pic = gl_test::Capture(*renderer_);
     EXPECT_GT(Distance(pic.At(r.x + 20, r.y + 20), normal), 0.1f) << "a disabled button looks enabled";
 }
 
@@ -156,10 +156,10 @@ TEST_F(RendererScene, EveryQualityLevelDrawsTheSceneAndTheWidgetsStaySharp) {
     const Vector3 p = cam->WorldToScreenPoint({0, 0.5f, 0}, 1280, 720);
     for (int level = 0; level <= 2; ++level) {
         SCOPED_TRACE(level);
-        window_->renderer().ApplyQuality(level);
+        renderer_->ApplyQuality(level);
         runtime_.Frame(1.0 / 60);
-        const auto pic = gl_test::Capture(window_->renderer());
-        gl_test::Keep(window_->renderer(), "renderer_quality" + std::to_string(level));
+        const auto pic = gl_test::Capture(*renderer_);
+        gl_test::Keep(*renderer_, "renderer_quality" + std::to_string(level));
         EXPECT_GT(pic.MeanAround({p.x, p.y}, 2).r, 0.35f);
         // Text is drawn at the window's full resolution whatever the scene's render scale: the
         // glyphs' pixels reach nearly pure white.
@@ -191,8 +191,8 @@ TEST_F(RendererScene, TogglesFillAmountsAndTextFieldsDrawTheirState) {
     on->graphic->color = {1, 1, 1, 1};
     field->SetText("Zoë");
     runtime_.Frame(1.0 / 60);
-    const auto pic = gl_test::Capture(window_->renderer());
-    gl_test::Keep(window_->renderer(), "widgets");
+    const auto pic = gl_test::Capture(*renderer_);
+    gl_test::Keep(*renderer_, "widgets");
 
     // The tick of a toggle that is on: white strokes inside its box; none in the one that is off.
     auto whiteIn = [&](const Rect& r) {
@@ -237,7 +237,7 @@ TEST_F(RendererScene, ImagesDrawTheArtRegisteredForTheirSpriteName) {
                                  "no_such_picture");
     });
     runtime_.Frame(1.0 / 60);
-    const auto pic = gl_test::Capture(window_->renderer());
+    const auto pic = gl_test::Capture(*renderer_);
     SpriteLibrary::Register("test_target", {});
 
     const Rect t = drawn->GetComponent<RectTransform>()->screenRect();

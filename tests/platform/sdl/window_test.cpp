@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "gl_fixture.h"
+#include "platform/sdl/window_fixture.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/log.h"

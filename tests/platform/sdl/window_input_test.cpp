@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "gl_fixture.h"
+#include "platform/sdl/window_fixture.h"
 #include "platform/input.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"

@@ -1,0 +1,28 @@
+#pragma once
+// Frame times of a windowed run: the moment the first frame was drawn (logged), and, when
+// CLEARROUND_FRAME_STATS is set, a summary line of the ride's frames at the end (read by
+// scripts/frame_figures.sh).
+#include <vector>
+
+struct FrameStats;
+
+class FrameStatistics {
+public:
+    // Whether the summary line is asked for.
+    static bool Wanted();
+
+    // `now`: seconds on the window's clock, as the loop reads it.
+    void Begin(double now) { frameStart_ = now; }
+    // Right after the first frame was drawn.
+    void FirstFrameDrawn();
+    // After a frame was shown. `measured`: a frame of the ride (loading frames and scene switches
+    // are not what is measured); `gameCallSeconds`: the runtime's whole frame call, drawing included.
+    void FrameShown(double now, bool measured, double gameCallSeconds, const FrameStats& draw);
+    void Print() const;
+
+private:
+    std::vector<double> frame_, game_, draw_;  // milliseconds
+    std::vector<double> calls_, meshes_;
+    double firstFrameMs_ = -1;
+    double frameStart_ = 0;
+};

@@ -1,0 +1,106 @@
+#include "app/window/windowed.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/game_setup.h"
+#include "app/window/window_loop.h"
+#include "levelplay/game_manager.h"
+#include "levelplay/game_ui.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/gl/gl_renderer.h"
+#include "platform/log.h"
+#include "platform/scenes.h"
+#include "platform/sdl/game_window.h"
+#include "scenes/scene_art.h"
+#include "shell/scene_loader.h"
+#include "shell/scene_names.h"
+
+namespace {
+bool InScene(const char* name) { return SceneManager::activeSceneName() == name; }
+}  // namespace
+
+bool DisplayAvailable() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return std::string(driver) != "dummy";
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+int RunWindowed(const Options& options) {
+    const bool capture = options.screenshot.has_value();
+
+    // The window and the renderer on its context are made here and meet only in the loop. The font
+    // atlas bakes in the background while the window and its context open.
+    GlRenderer::PrepareAhead();
+    WindowSettings ws;
+    ws.title = "Clear Round";
+    ws.hidden = capture;
+    ws.vsync = !capture;
+    std::string error;
+    auto window = GameWindow::Open(ws, error);
+    if (!window) {
+        std::fprintf(stderr, "clearround: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    auto renderer = GlRenderer::Create(error);
+    if (!renderer) {
+        std::fprintf(stderr, "clearround: the renderer could not start: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    renderer->ApplyQuality(QualitySettings::GetQualityLevel());
+    renderer->SetDrawableSize(window->drawableWidth(), window->drawableHeight());
+    Log::Info("OpenGL: " + renderer->description());
+
+    GameSetup::Settings gs;
+    gs.dataDir = options.dataDir;
+    gs.webRequests = !options.offline;
+    if (!gs.dataDir && !std::getenv("CLEARROUND_DATA_DIR"))
+        if (auto pref = GameWindow::PreferredDataFolder()) gs.dataDir = pref->string();
+    gs.screenWidth = window->drawableWidth();
+    gs.screenHeight = window->drawableHeight();
+    gs.soundDevice = window->audioRunning();
+    GameSetup::Fault fault{};
+    auto game = GameSetup::Create(gs, error, &fault);
+    if (!game) {
+        std::fprintf(stderr, "clearround: %s\n", error.c_str());
+        return fault == GameSetup::Fault::FolderInUse ? kExitFolderInUse : kExitBadData;
+    }
+
+    // A fixed level for benchmarks and comparisons, ahead of what the settings store holds.
+    if (const char* q = std::getenv("CLEARROUND_QUALITY"); q && *q) QualitySettings::SetQualityLevel(std::atoi(q));
+    SceneArt::Install(game->runtime, &game->data().stable);
+    renderer->ApplyQuality(QualitySettings::GetQualityLevel());
+    QualitySettings::SetListener([r = renderer.get()](int level, bool) {
+        r->ApplyQuality(level);
+        SceneArt::ApplyQuality(level);
+    });
+    game->runtime.AddService(renderer.get());
+    // Switching away from a ride pauses it, as a phone does when a call comes in.
+    window->SetFocusLostCallback([] {
+        if (GameUI* ui = GameUI::instance; ui && InScene(scene_names::kPlay))
+            if (!GameManager::instance || !GameManager::instance->isGameOver) ui->PauseGame();
+    });
+
+    if (options.chapter) GameManager::ChapterNo = *options.chapter;
+    if (options.level) GameManager::LevelNo = *options.level;
+    SceneManager::LoadSceneNow(scene_names::kHome);
+    const bool rideAtOnce = options.autopilot || options.level.has_value();
+    if (rideAtOnce) SceneLoader::LoadScene(scene_names::kPlay);
+
+    int exitCode = RunWindowLoop(*window, *renderer, *game, options);
+    QualitySettings::SetListener(nullptr);
+    game->runtime.RemoveService(renderer.get());
+    if (game->store().HasUnsavedChanges()) {
+        std::fprintf(stderr, "clearround: progress was not saved: %s\n", game->store().unsavedReason().c_str());
+        if (exitCode == kExitOk) exitCode = kExitNotSaved;
+    }
+    // The game goes first, then the renderer, then the window that holds its GL context.
+    game.reset();
+    renderer.reset();
+    return exitCode;
+}
