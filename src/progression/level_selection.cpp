@@ -3,10 +3,9 @@
 #include "levelplay/game_manager.h"
 #include "progression/level_progress.h"
 #include "shell/scene_loader.h"
+#include "shell/scene_names.h"
 
 namespace {
-constexpr const char* kRideScene = "PlayScene";
-
 void ShowChild(const Button& button, int child, bool shown) {
     const Transform& t = button.gameObject()->transform();
     if (child < t.childCount()) t.GetChild(child)->gameObject()->SetActive(shown);
@@ -37,7 +36,7 @@ void LevelSelection::SetLevel(int levelNumber) {
     Mark(false);
     GameManager::LevelNo = levelNumber;
     Mark(true);
-    SceneLoader::LoadScene(kRideScene);
+    SceneLoader::LoadScene(scene_names::kPlay);
 }
 
-void LevelSelection::PlayLevel() { SceneLoader::LoadScene(kRideScene); }
+void LevelSelection::PlayLevel() { SceneLoader::LoadScene(scene_names::kPlay); }
