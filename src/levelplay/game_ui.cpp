@@ -5,6 +5,7 @@
 #include "levelplay/level_fail_ui.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/horse.h"
 #include "platform/ui.h"
 #include "progression/home_camera.h"
 #include "shell/scene_loader.h"
@@ -18,7 +19,27 @@ std::string GameUI::TimeText(int seconds) {
     return "0" + std::to_string(seconds / 60) + ":" + TwoDigits(seconds % 60);
 }
 
+std::string GameUI::GearText(int gear) {
+    static const char* const kNames[] = {"Halt", "Walk", "Trot", "Canter", "Gallop"};
+    return gear >= 0 && gear <= 4 ? kNames[gear] : std::to_string(gear);
+}
+
 void GameUI::Awake() { instance = this; }
+
+void GameUI::Update() {
+    GameManager* game = GameManager::instance;
+    const Locomotion* legs = game && game->rider ? game->rider->GetComponent<Locomotion>() : nullptr;
+    if (!legs) return;
+    const int gear = legs->currentSpeedIndex();
+    if (gearLabel && gear != shownGear) gearLabel->text = GearText(gear);
+    if (shownGear >= 0 && gear != shownGear) goneOn = true;
+    shownGear = gear;
+    if (promptLabel) {
+        const bool started = startButton && !startButton->activeSelf() && !startHidden;
+        const bool show = started && !goneOn && !game->isGameOver;
+        if (promptLabel->gameObject()->activeSelf() != show) promptLabel->gameObject()->SetActive(show);
+    }
+}
 
 void GameUI::OnDestroy() {
     if (instance == this) instance = nullptr;

@@ -21,11 +21,17 @@ public:
     Ref<LevelCompleteUI> levelCompleteUI;
     Ref<LevelFailUI> levelFailUI;
     Ref<GameObject> pauseUI;
+    // The ridden horse's gear; and a line that shows once the ride has started, until the first
+    // gear change sets the horse going.
+    Ref<Text> gearLabel;
+    Ref<Text> promptLabel;
     // Hidden while the pause panel is up, so that only the panel's buttons show.
     Ref<GameObject> startButton;
 
     // "0" + whole minutes + ":" + two-digit seconds; the leading "0" stays with any minute count.
     static std::string TimeText(int seconds);
+    // "Halt", "Walk", "Trot", "Canter", "Gallop" for gears 0 to 4.
+    static std::string GearText(int gear);
 
     void UpdateInfo(int cash, int penalties, int hurdles, int time);
     void ShowLevelCompleteUI();
@@ -38,6 +44,7 @@ public:
     void ResumeGame();
 
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
     static void ResetStatics() { instance = nullptr; }
@@ -45,4 +52,6 @@ public:
 private:
     void FreezeTime();
     bool startHidden = false;
+    int shownGear = -1;
+    bool goneOn = false;  // the horse has had its first gear change
 };

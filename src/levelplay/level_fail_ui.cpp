@@ -13,6 +13,13 @@ void LevelFailUI::ShowDelayed() {
     // Every number gets the "0 " prefix, two-digit ones too.
     yourPenaltiesLabel->text = "0 " + std::to_string(game->penalties);
     allowedPenaltiesLabel->text = "0 " + std::to_string(game->currentLevel().allowedPenalties);
+    if (reasonLabel) {
+        const int allowed = game->currentLevel().allowedPenalties;
+        reasonLabel->text = game->penalties > allowed
+                                ? "Too many penalties: " + std::to_string(game->penalties) + " with " +
+                                      std::to_string(allowed) + " allowed"
+                                : "Out of time";
+    }
     shown = true;
     gameObject()->SetActive(true);
 }

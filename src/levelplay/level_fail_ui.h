@@ -8,6 +8,8 @@ class LevelFailUI : public Component {
 public:
     Ref<Text> allowedPenaltiesLabel;
     Ref<Text> yourPenaltiesLabel;
+    // Why the ride was lost: the time ran out, or the penalties went past the allowance.
+    Ref<Text> reasonLabel;
 
     // Fills and shows the panel showDelay seconds of game time later.
     void Show();

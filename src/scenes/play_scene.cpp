@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "levelplay/approach_marker.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/hurdle.h"
@@ -291,14 +292,19 @@ void BuildPlayScene(Scene& scene, const GameData& data) {
     GameObject* guide = GameObject::Create("JumpGuide");
     guide->transform().SetPosition(b.horses.front()->transform().position() + Vector3{0, 0.05f, 0});
     auto* nav = guide->AddComponent<NavigationGuide>();
+    // Upright above the horse's head and a little ahead, where the rider and the camera behind
+    // see it, facing back at them.
     GameObject* indicator = GameObject::Create("JumpIndicator", &guide->transform());
-    indicator->transform().SetLocalPosition({0, 0, 2.5f});
-    indicator->transform().SetLocalRotation(Quaternion::Euler(90, 0, 0));
+    indicator->transform().SetLocalPosition({0, 3.1f, 1.0f});
+    indicator->transform().SetLocalRotation(Quaternion::Euler(-15, 0, 0));
     auto* sprite = indicator->AddComponent<SpriteRenderer>();
     sprite->sprite = "jump_indicator";
     nav->jumpIndicator = sprite;
     // The guide starts on the first hurdle of whichever course is ridden.
     nav->currentHurdle = firstHurdle;
+
+    // The line to the next fence, marked on the ground.
+    GameObject::Create("ApproachMarker")->AddComponent<ApproachMarker>();
 
     GameObject* camera = GameObject::Create("MainCamera");
     camera->transform().SetPosition(b.horses.front()->transform().position() + Vector3{0, 3, -7});

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "levelplay/approach_marker.h"
 #include "levelplay/hurdle.h"
 #include "levelplay/hurdle_pipe.h"
 #include "levelplay/power_up.h"
@@ -15,7 +16,9 @@
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
+#include "platform/ui.h"
 #include "scenes/horse_animator.h"
+#include "scenes/indicator_shape.h"
 #include "scenes/ring_area.h"
 #include "scenes/sprites/game_sprites.h"
 #include "scenes/stable_data.h"
@@ -288,6 +291,41 @@ void DressPickup(GameObject* go) {
     glow->castShadows = false;
 }
 
+// Arrows on the ground along the approach line of the next fence, pointing at it: a cool blue that
+// no pick-up or colour of the guide's ring shares.
+void DressApproachMarker(GameObject* go) {
+    const Color blue{0.15f, 0.55f, 1.0f, 0.85f};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* arrow = Pivot(go, "Arrow", {5.0f + 3.5f * static_cast<float>(i), 0.03f, 0});
+        for (float side : {-1.0f, 1.0f}) {
+            // Two strokes of a chevron whose point lies towards the fence (local -x).
+            MeshRenderer* m = Part(arrow, "Stroke", PrimitiveShape::Box, {0.3f, 0, side * 0.35f}, {0.18f, 0.03f, 1.0f}, blue,
+                                   {0, side * 40.0f, 0});
+            m->unlit = true;
+            m->castShadows = false;
+        }
+    }
+}
+
+// The guide's ring: segments round its rim that show how much of it is lit.
+void DressJumpIndicator(GameObject* go, SpriteRenderer* ring) {
+    auto* shape = go->AddComponent<IndicatorShape>();
+    shape->ring = ring;
+    const float radius = 0.43f;  // of the sprite's size at scale 1, on its rim
+    const SpriteArt* art = SpriteLibrary::Find(ring->sprite);
+    const float size = art ? art->worldSize : 1.0f;
+    for (int i = 0; i < IndicatorShape::kSegments; ++i) {
+        const float a = 6.2831853f * (static_cast<float>(i) + 0.5f) / IndicatorShape::kSegments;
+        const float r = radius * size;
+        // In the sprite's own x-y plane, from the top round to the right.
+        MeshRenderer* m = Part(go, "Segment", PrimitiveShape::Box, {std::sin(a) * r, std::cos(a) * r, 0},
+                               {0.17f * size, 0.06f * size, 0.03f * size}, ring->color, {0, 0, -a * 57.29578f});
+        m->unlit = true;
+        m->castShadows = false;
+        shape->segments.push_back(m->gameObject());
+    }
+}
+
 // ---- environments -----------------------------------------------------------------------------------
 
 void Tree(GameObject* parent, Vector3 at, Dice& dice, bool conifer) {
@@ -513,6 +551,10 @@ void Dress(Scene& scene) {
             DressHurdle(go, dice);
         else if (go->GetComponent<PowerUp>())
             DressPickup(go);
+        else if (go->GetComponent<ApproachMarker>())
+            DressApproachMarker(go);
+        else if (auto* ring = go->GetComponent<SpriteRenderer>(); ring && go->name() == "JumpIndicator")
+            DressJumpIndicator(go, ring);
         else if (!go->transform().parent() && go->name() == "Meadow")
             DressMeadow(go, dice);
         else if (!go->transform().parent() && go->name() == "Arena")

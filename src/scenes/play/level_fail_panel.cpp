@@ -3,6 +3,7 @@
 #include "levelplay/game_ui.h"
 #include "levelplay/level_fail_ui.h"
 #include "scenes/play/result_panel.h"
+#include "platform/ui.h"
 
 LevelFailPanel BuildLevelFailPanel(const Component* canvas, GameUI* ui) {
     ResultPanel lost = BuildResultPanel(canvas, "LevelFailPanel", "Level failed",
@@ -12,6 +13,7 @@ LevelFailPanel BuildLevelFailPanel(const Component* canvas, GameUI* ui) {
     auto* fail = lost.root->gameObject()->AddComponent<LevelFailUI>();
     fail->yourPenaltiesLabel = lost.values[0];
     fail->allowedPenaltiesLabel = lost.values[1];
+    fail->reasonLabel = UiBuild::Label(lost.root, "Reason", UiAnchors::Center(), {0, 145}, {700, 44}, "", 30);
     lost.root->gameObject()->SetActive(false);
     ui->levelFailUI = fail;
     return LevelFailPanel{lost.buttons[1]};

@@ -3,6 +3,6 @@
 // The jump guide's ring in the world, made to be read from the saddle and the camera behind it.
 SpriteArt JumpIndicatorSprite() {
     SpriteArt art;
-    art.worldSize = 2.5f;
+    art.worldSize = 1.8f;
     return art;
 }
