@@ -208,5 +208,10 @@ enum class SynthKind {
     Applause,  // about 2 s of claps
     Dismay,    // a descending "oh no", about 1 s
     Click,     // a 50 ms button click
+    Hoofbeat,  // one hoof on turf, about 90 ms
+    MeadowAmbience,  // an 8 s loop of breeze and distant birds
+    ArenaAmbience,   // an 8 s loop of a murmuring crowd
+    WinSting,   // a rising fanfare, about 1.3 s
+    LoseSting,  // a falling phrase, about 1.3 s
 };
 std::shared_ptr<AudioClip> SynthesizeClip(SynthKind kind);

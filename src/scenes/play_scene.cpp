@@ -270,6 +270,7 @@ void BuildPlayScene(Scene& scene, const GameData& data) {
 
     GameObject* managerObject = GameObject::Create("GameManager");
     auto* manager = managerObject->AddComponent<GameManager>();
+    AddRideSounds(managerObject);
     manager->chapters = {meadow, arena};
     for (GameObject* h : b.horses) manager->horses.push_back(h);
     for (GameObject* r : riders) manager->riders.push_back(r);

@@ -28,6 +28,8 @@ void BuildHomeScene(Scene& scene, const GameData& data);
 GameObject* BuildSceneLoaderTemplate(Scene& scene);
 GameObject* BuildAudioManager(Scene& scene);
 GameObject* BuildPickupEffectTemplate(Scene& scene);
+// The ride's hoofbeats, surroundings and stings, with the clips the audio manager's template shares.
+void AddRideSounds(GameObject* go);
 GameObject* BuildPlainDialogTemplate(Scene& scene);
 GameObject* BuildPlainLoadingTemplate(Scene& scene);
 

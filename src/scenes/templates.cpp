@@ -2,6 +2,7 @@
 // pick-up effect; and the button helper every scene uses.
 #include <memory>
 
+#include "levelplay/ride_sounds.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "scenes/scene_builders.h"
@@ -27,6 +28,11 @@ struct Clips {
     std::shared_ptr<AudioClip> click = SynthesizeClip(SynthKind::Click);
     std::shared_ptr<AudioClip> ohNo = SynthesizeClip(SynthKind::Dismay);
     std::shared_ptr<AudioClip> claps = SynthesizeClip(SynthKind::Applause);
+    std::shared_ptr<AudioClip> hoofbeat = SynthesizeClip(SynthKind::Hoofbeat);
+    std::shared_ptr<AudioClip> meadow = SynthesizeClip(SynthKind::MeadowAmbience);
+    std::shared_ptr<AudioClip> arena = SynthesizeClip(SynthKind::ArenaAmbience);
+    std::shared_ptr<AudioClip> won = SynthesizeClip(SynthKind::WinSting);
+    std::shared_ptr<AudioClip> lost = SynthesizeClip(SynthKind::LoseSting);
 };
 const Clips& GameClips() {
     static Clips clips;
@@ -87,4 +93,14 @@ GameObject* BuildPickupEffectTemplate(Scene&) {
     glow->emission = 1.0f;
     glow->castShadows = false;
     return go;
+}
+
+void AddRideSounds(GameObject* go) {
+    const Clips& clips = GameClips();
+    auto* sounds = go->AddComponent<RideSounds>();
+    sounds->hoofbeat = clips.hoofbeat;
+    sounds->meadowAmbience = clips.meadow;
+    sounds->arenaAmbience = clips.arena;
+    sounds->winSting = clips.won;
+    sounds->loseSting = clips.lost;
 }

@@ -295,6 +295,96 @@ std::shared_ptr<AudioClip> Click() {
     return AudioClip::FromSamples("click", std::move(out), 1, AudioEngine::kSampleRate);
 }
 
+std::shared_ptr<AudioClip> Hoofbeat() {
+    const std::int64_t frames = static_cast<std::int64_t>(0.09 * kRate);
+    std::vector<float> out(static_cast<std::size_t>(frames));
+    Noise noise(0x400Fu);
+    double low = 0.0;
+    for (std::int64_t i = 0; i < frames; ++i) {
+        const double t = i / kRate;
+        // A low thump with a little earth in it; the noise is low-passed so it thuds, not hisses.
+        low += 0.08 * (noise.Next() - low);
+        const double thump = std::sin(kTwoPi * (95.0 - 300.0 * t) * t) * std::exp(-t / 0.025);
+        const double earth = 2.5 * low * std::exp(-t / 0.018);
+        const double tail = std::min(1.0, (0.09 - t) / 0.02);
+        out[static_cast<std::size_t>(i)] = static_cast<float>((thump + earth) * std::min(1.0, t / 0.001) * tail);
+    }
+    Normalize(out, 0.7f);
+    return AudioClip::FromSamples("hoofbeat", std::move(out), 1, AudioEngine::kSampleRate);
+}
+
+// A loop of `seconds`: soft filtered noise (the air) and, for the meadow, chirps; for the arena, a
+// murmur of voices. Written round the buffer's end, so it loops without a seam.
+std::shared_ptr<AudioClip> Ambience(bool arena) {
+    const double seconds = 8.0;
+    StereoBuffer buf(seconds);
+    Noise noise(arena ? 0xA2E4u : 0x3EADu);
+    double l = 0.0, r = 0.0, slow = 0.0;
+    for (std::int64_t i = 0; i < buf.frames; ++i) {
+        const double t = i / kRate;
+        const double k = arena ? 0.05 : 0.02;
+        l += k * (noise.Next() - l);
+        r += k * (noise.Next() - r);
+        slow += 0.00002 * (noise.Next() - slow);
+        // The level swells and falls once round the loop, so the seam has the same level.
+        const double swell = 0.75 + 0.25 * std::sin(kTwoPi * t / seconds) + 20.0 * slow;
+        buf.Add(i, static_cast<float>(l * swell), static_cast<float>(r * swell));
+    }
+    if (arena) {
+        // Voices: short vowel-like tones at speech pitches, many at once and far off.
+        for (int v = 0; v < 140; ++v) {
+            const double start = noise.Range(0.0f, static_cast<float>(seconds));
+            const double length = noise.Range(0.15f, 0.45f);
+            const double hz = noise.Range(110.0f, 260.0f);
+            const float pan = noise.Range(-0.8f, 0.8f);
+            for (std::int64_t i = 0; i < static_cast<std::int64_t>(length * kRate); ++i) {
+                const double t = i / kRate;
+                const double env = std::sin(3.14159265 * t / length);
+                const double x = 0.04 * env * (std::sin(kTwoPi * hz * t) + 0.5 * std::sin(kTwoPi * 2 * hz * t));
+                buf.Add(static_cast<std::int64_t>(start * kRate) + i, static_cast<float>(x * (1 - pan) * 0.5),
+                        static_cast<float>(x * (1 + pan) * 0.5));
+            }
+        }
+    } else {
+        // Birds: quick falling chirps, a few a second at most, now left, now right.
+        for (int b = 0; b < 22; ++b) {
+            const double start = noise.Range(0.0f, static_cast<float>(seconds));
+            const double from = noise.Range(3000.0f, 5200.0f);
+            const float pan = noise.Range(-0.9f, 0.9f);
+            const int notes = 1 + static_cast<int>(noise.Range(0.0f, 2.99f));
+            for (int n = 0; n < notes; ++n) {
+                const double at = start + n * 0.11, length = 0.07;
+                double phase = 0.0;
+                for (std::int64_t i = 0; i < static_cast<std::int64_t>(length * kRate); ++i) {
+                    const double t = i / kRate;
+                    phase += kTwoPi * (from - 9000.0 * t) / kRate;
+                    const double x = 0.05 * std::sin(3.14159265 * t / length) * std::sin(phase);
+                    buf.Add(static_cast<std::int64_t>(at * kRate) + i, static_cast<float>(x * (1 - pan) * 0.5),
+                            static_cast<float>(x * (1 + pan) * 0.5));
+                }
+            }
+        }
+    }
+    Normalize(buf.data, 0.35f);
+    return AudioClip::FromSamples(arena ? "arena_ambience" : "meadow_ambience", std::move(buf.data), 2,
+                                  AudioEngine::kSampleRate);
+}
+
+// Bell-like notes one after another, the last one held.
+std::shared_ptr<AudioClip> Sting(bool won) {
+    StereoBuffer buf(2.4);  // room for the last note's tail, which would otherwise wrap round
+    const int up[] = {67, 72, 76, 79};
+    const int down[] = {67, 63, 60, 55};
+    const int* notes = won ? up : down;
+    for (int i = 0; i < 4; ++i) {
+        const double start = 0.02 + 0.16 * i;
+        AddNote(buf, start, i == 3 ? 0.95 : 0.3, notes[i], 0.5f, 0.0f, Timbre::Bell);
+        if (i == 3) AddNote(buf, start, 0.95, notes[i] - 12, 0.35f, 0.0f, Timbre::Pad);
+    }
+    Normalize(buf.data, 0.8f);
+    return AudioClip::FromSamples(won ? "win_sting" : "lose_sting", std::move(buf.data), 2, AudioEngine::kSampleRate);
+}
+
 }  // namespace
 
 std::shared_ptr<AudioClip> SynthesizeClip(SynthKind kind) {
@@ -303,6 +393,11 @@ std::shared_ptr<AudioClip> SynthesizeClip(SynthKind kind) {
         case SynthKind::Applause: return Applause();
         case SynthKind::Dismay: return Dismay();
         case SynthKind::Click: return Click();
+        case SynthKind::Hoofbeat: return Hoofbeat();
+        case SynthKind::MeadowAmbience: return Ambience(false);
+        case SynthKind::ArenaAmbience: return Ambience(true);
+        case SynthKind::WinSting: return Sting(true);
+        case SynthKind::LoseSting: return Sting(false);
     }
     return nullptr;
 }
