@@ -4,7 +4,9 @@
 #include <string>
 
 #include "online/gpgs_ids.h"
+#include "online/score_item.h"
 #include "platform/log.h"
+#include "platform/ui.h"
 
 bool GPGSManager::isAuthenticated() {
     const GameServicesClient* client = GameServices::Installed();
@@ -34,4 +36,62 @@ void GPGSManager::PostScore(int score, ServerResponse response) {
                                            [response = std::move(response)](bool success) {
                                                if (response) response(success);
                                            });
+}
+
+void GPGSManager::Start() {
+    for (const Ref<ScoreItem>& row : scoreItems) {
+        if (!row) continue;
+        if (row->nameLabel) row->nameLabel->text.clear();
+        if (row->scoreLabel) row->scoreLabel->text.clear();
+    }
+}
+
+void GPGSManager::OnEnable() {
+    if (isAuthenticated()) LoadScores();
+}
+
+void GPGSManager::LoadScores() {
+    GameServicesClient* client = GameServices::Installed();
+    if (!client) return;
+    // The answer may come after the panel is gone with its scene.
+    client->LoadScores(GPGSIds::leaderboard_high_score(), LeaderboardStart::TopScores, kRows,
+                       LeaderboardCollection::Public, LeaderboardTimeSpan::AllTime,
+                       [self = Ref<GPGSManager>(this)](LeaderboardScoreData data) {
+                           Log::Info(data.ToString());
+                           if (!self || data.status != ResponseStatus::Success) return;
+                           self->LoadUsersAndDisplay(std::move(data));
+                       });
+}
+
+void GPGSManager::LoadUsersAndDisplay(LeaderboardScoreData data) {
+    GameServicesClient* client = GameServices::Installed();
+    if (!client) return;
+    std::vector<std::string> ids;
+    ids.reserve(data.scores.size());
+    for (const ScoreEntry& s : data.scores) ids.push_back(s.userID);
+    client->LoadUsers(std::move(ids), [self = Ref<GPGSManager>(this), data = std::move(data)](
+                                          std::vector<UserProfile> users) {
+        if (self) self->Display(data, users);
+    });
+}
+
+void GPGSManager::Display(const LeaderboardScoreData& data, const std::vector<UserProfile>& users) {
+    for (const ScoreEntry& score : data.scores) {
+        const std::optional<UserProfile> user = FindUser(users, score.userID);
+        // Rows are addressed by rank; a rank the panel has no row for is left out.
+        const int row = score.rank - 1;
+        if (row < 0 || row >= static_cast<int>(scoreItems.size()) || !scoreItems[static_cast<size_t>(row)]) continue;
+        ScoreItem& item = *scoreItems[static_cast<size_t>(row)];
+        if (item.nameLabel) item.nameLabel->text = user ? user->userName : kUnknownPlayer;
+        if (item.scoreLabel) item.scoreLabel->text = score.formattedValue;
+    }
+    GameServicesClient* client = GameServices::Installed();
+    if (yourIdLabel && client) yourIdLabel->text = client->GetUserDisplayName();
+    if (yourScoreLabel) yourScoreLabel->text = data.playerScore ? data.playerScore->formattedValue : kNoOwnScore;
+}
+
+std::optional<UserProfile> GPGSManager::FindUser(const std::vector<UserProfile>& users, const std::string& userID) {
+    for (const UserProfile& u : users)
+        if (u.id == userID) return u;
+    return std::nullopt;
 }

@@ -6,7 +6,10 @@
 #include "progression/level_progress.h"
 #include "scenes/game_scenes.h"
 #include "scenes/home/home_backdrop_panel.h"
+#include "scenes/home/leaderboard_panel.h"
 #include "scenes/home/level_picker_panel.h"
+#include "scenes/home/online_buttons_panel.h"
+#include "scenes/home/rating_panel.h"
 #include "scenes/home/update_notice_panel.h"
 #include "scenes/key_shortcuts.h"
 #include "scenes/scene_builders.h"
@@ -19,6 +22,12 @@ void BuildHomeScene(Scene& scene, const GameData& data) {
     const int levels = std::min<int>(LevelProgress::kLevelsPerChapter, static_cast<int>(data.courses.courses.size()));
     LevelPickerPanel picker = BuildLevelPickerPanel(canvas, levels);
     BuildUpdateNoticePanel(canvas);
+    const OnlineButtonsPanel online = BuildOnlineButtonsPanel(canvas);
+    // Over the menu: drawn later, so they cover it while shown.
+    const LeaderboardPanel leaderboard = BuildLeaderboardPanel(canvas);
+    const RatingPanel rating = BuildRatingPanel(canvas);
+    OpenOnClick(online.leaderboard, leaderboard.root);
+    OpenOnClick(online.rate, rating.root);
 
     // Return rides, as the Ride button does.
     canvas->gameObject()->AddComponent<KeyShortcuts>()->Bind(KeyCode::Return, {picker.ride});

@@ -22,7 +22,6 @@ constexpr Field kFields[] = {
     {"privacyPolicyAddress", &GameConfigValues::privacyPolicyAddress},
     {"versionServerAddress", &GameConfigValues::versionServerAddress},
     {"leaderboardId", &GameConfigValues::leaderboardId},
-    {"feedbackMailAccount", &GameConfigValues::feedbackMailAccount},
     {"productName", &GameConfigValues::productName},
     {"packageIdentifier", &GameConfigValues::packageIdentifier},
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The values the game ships with in data/config.json: store addresses, the version server, the
-// leaderboard identifier, the feedback mail account and the app's identity. Until a file loads, and
+// leaderboard identifier and the app's identity. The feedback mail account is not among them: its
+// values are the machine's own (online/account_email.h). Until a file loads, and
 // whenever one fails to, the built-in defaults below are in force, so the game always has a value.
 #include <filesystem>
 #include <string>
@@ -11,7 +12,6 @@ struct GameConfigValues {
     std::string privacyPolicyAddress = "https://clearround.example.com/privacy";
     std::string versionServerAddress = "https://clearround.example.com/api";
     std::string leaderboardId = "CgkIcr0und0001EAIQ";
-    std::string feedbackMailAccount = "feedback@clearround.example.com";
     std::string productName = "Clear Round";
     std::string packageIdentifier = "com.clearround.game";
     // Optional in the file: false keeps the game off the network (as --offline does).

@@ -50,7 +50,6 @@ TEST_F(GameConfigTest, ShippedFileLoadsEveryField) {
     EXPECT_FALSE(c.versionServerAddress.empty());
     EXPECT_FALSE(c.privacyPolicyAddress.empty());
     EXPECT_FALSE(c.developerStoreName.empty());
-    EXPECT_FALSE(c.feedbackMailAccount.empty());
 
     GameConfig::ApplyIdentity();
     EXPECT_EQ(Application::productName(), "Clear Round");
@@ -84,16 +83,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"[1, 2]", "object"},
                       DamageCase{R"({"appStoreAddress":"https://x","developerStoreName":"D",
                                      "privacyPolicyAddress":"https://p","versionServerAddress":"https://v",
-                                     "feedbackMailAccount":"m@x","productName":"P","packageIdentifier":"a.b"})",
+                                     "productName":"P","packageIdentifier":"a.b"})",
                                  "leaderboardId"},
                       DamageCase{R"({"appStoreAddress":"https://x","developerStoreName":"D",
                                      "privacyPolicyAddress":"https://p","versionServerAddress":42,
-                                     "leaderboardId":"CgkIxxxxxxxxxxxxxx","feedbackMailAccount":"m@x",
+                                     "leaderboardId":"CgkIxxxxxxxxxxxxxx",
                                      "productName":"P","packageIdentifier":"a.b"})",
                                  "versionServerAddress"},
                       DamageCase{R"({"appStoreAddress":"","developerStoreName":"D",
                                      "privacyPolicyAddress":"https://p","versionServerAddress":"https://v",
-                                     "leaderboardId":"CgkIxxxxxxxxxxxxxx","feedbackMailAccount":"m@x",
+                                     "leaderboardId":"CgkIxxxxxxxxxxxxxx",
                                      "productName":"P","packageIdentifier":"a.b"})",
                                  "appStoreAddress"},
                       DamageCase{R"({"appStoreAddress": 1e999})", "appStoreAddress: the number is too large"},

@@ -18,6 +18,8 @@ void RegisterGameSprites() {
     SpriteLibrary::Register("pause", PauseSprite());
     SpriteLibrary::Register("check", CheckSprite());
     SpriteLibrary::Register("star", StarSprite());
+    SpriteLibrary::Register("star_filled", StarSprite());
+    SpriteLibrary::Register("star_empty", StarOutlineSprite());
     SpriteLibrary::Register("trophy", StarSprite());
     SpriteLibrary::Register("lock", LockSprite());
     SpriteLibrary::Register("home", HomeSprite());

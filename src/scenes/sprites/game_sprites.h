@@ -16,6 +16,7 @@ SpriteArt PlaySprite(bool toEnd);        // toEnd: with the bar of "next"
 SpriteArt PauseSprite();
 SpriteArt CheckSprite();
 SpriteArt StarSprite();
+SpriteArt StarOutlineSprite();
 SpriteArt LockSprite();
 SpriteArt HomeSprite();
 SpriteArt RestartSprite();

@@ -1,0 +1,13 @@
+#pragma once
+// The menu's two buttons for the leaderboard and the rating panels. They are built before the
+// panels (so a shown panel covers them) and told what to open once the panels exist.
+#include "platform/ui.h"
+
+struct OnlineButtonsPanel {
+    Button* leaderboard = nullptr;
+    Button* rate = nullptr;
+};
+
+OnlineButtonsPanel BuildOnlineButtonsPanel(const Component* canvas);
+// A click on `button` shows `panel` (nothing once the panel is gone).
+void OpenOnClick(Button* button, GameObject* panel);
