@@ -8,10 +8,10 @@
 
 RatingPanel BuildRatingPanel(const Component* canvas) {
     RectTransform* root = UiBuild::Rect(canvas, "RatingPanel", UiAnchors::Stretch(), {0, 0}, {0, 0});
-    UiBuild::Panel(root, "Shade", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.55f));
+    UiBuild::Panel(root, "Shade", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.6f));
     // Hung from its top edge, so that the room made for the feedback field grows it downwards.
     const UiAnchors hung{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 1.0f}};
-    Image* box = UiBuild::Panel(root, "Box", hung, {0, 190}, {640, 300}, Color(0.13f, 0.22f, 0.16f, 0.97f));
+    Image* box = UiBuild::Panel(root, "Box", hung, {0, 190}, {640, 300}, Color(0.13f, 0.22f, 0.16f, 1));
     UiBuild::Label(box, "Title", UiAnchors::Top(), {0, -24}, {600, 56}, "Enjoying Clear Round?", 38);
 
     auto* rateUs = root->gameObject()->AddComponent<RateUs>();
