@@ -39,6 +39,21 @@ struct Box {
     float h() const { return max.y - min.y; }
     ImVec2 centre() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
 };
+
+// A picture turned about the screen axis (a spinning star): its vertices from `first` on are turned
+// about the box's centre by the rotation's angle about the depth axis, counter-clockwise positive as
+// on a y-up screen.
+void TurnAboutCentre(ImDrawList& dl, int first, const Box& box, const Quaternion& q) {
+    if (std::abs(q.z) < 1e-6f) return;
+    const float angle = 2.0f * std::atan2(q.z, q.w);
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float cx = (box.min.x + box.max.x) * 0.5f, cy = (box.min.y + box.max.y) * 0.5f;
+    for (int i = first; i < dl.VtxBuffer.Size; ++i) {
+        ImVec2& p = dl.VtxBuffer[i].pos;
+        const float dx = p.x - cx, dy = p.y - cy;  // pixels, y down
+        p = {cx + dx * c + dy * s, cy - dx * s + dy * c};
+    }
+}
 ImVec2 V(Vector2 v) { return {v.x, v.y}; }
 
 // The game's pictures draw through this onto the frame's ImGui draw list.
@@ -266,7 +281,9 @@ void UiPainter::Impl::PaintImage(ImDrawList& dl, const Image& image, Box box) {
         }
     }
     if (!image.sprite.empty()) {
+        const int first = dl.VtxBuffer.Size;
         PaintSprite(dl, image.sprite, box, c);
+        TurnAboutCentre(dl, first, box, go->transform().localRotation());
         return;
     }
 
