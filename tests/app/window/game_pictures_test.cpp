@@ -70,6 +70,14 @@ protected:
         }
         return done();
     }
+    // A long stretch of play runs undrawn: the picture is taken once it has got where it should,
+    // and a software rasteriser would otherwise draw thousands of frames nobody looks at.
+    bool PlayUndrawnUntil(int maxFrames, const std::function<bool()>& done) {
+        game_->runtime.RemoveService(&renderer());
+        const bool reached = RunUntil(maxFrames, done);
+        game_->runtime.AddService(&renderer());
+        return reached;
+    }
     void EnterRide() {
         GameManager::ChapterNo = 1;
         GameManager::LevelNo = 1;
@@ -218,7 +226,7 @@ TEST_F(GamePictures, HorseInMidJump) {
     EnterRide();
     Pilot();
     Locomotion* legs = GameManager::instance->rider->GetComponent<Locomotion>();
-    ASSERT_TRUE(RunUntil(60 * 40, [&] { return legs->isAirborne() && legs->jumpProgress() > 0.4f; }))
+    ASSERT_TRUE(PlayUndrawnUntil(60 * 40, [&] { return legs->isAirborne() && legs->jumpProgress() > 0.4f; }))
         << "the autopilot never jumped";
     Frames(1);
     const auto pic = gl_test::Capture(renderer());
@@ -257,7 +265,7 @@ TEST_F(GamePictures, CompletePanel) {
     EnterRide();
     Pilot();
     GameUI* ui = GameUI::instance;
-    ASSERT_TRUE(RunUntil(60 * 150, [&] {
+    ASSERT_TRUE(PlayUndrawnUntil(60 * 150, [&] {
         return (ui->levelCompleteUI && ui->levelCompleteUI->gameObject()->activeSelf()) ||
                (ui->levelFailUI && ui->levelFailUI->gameObject()->activeSelf());
     }));
