@@ -26,6 +26,14 @@ enum class SurfacePattern {
     Mottled,  // soft noise (grass, foliage, coats)
 };
 
+// A texture the renderer makes itself, over the shape's colour.
+enum class SurfaceTexture {
+    None,
+    Blob,   // a soft round fade to transparent (blob shadows); drawn blended
+    Glow,   // a bright centre fading out (pick-up glows); drawn blended
+    Grass,  // fine blades of noise for meadow ground
+};
+
 class Camera : public Component {
 public:
     float fieldOfView = 60;  // vertical, degrees
@@ -72,7 +80,7 @@ public:
     SurfacePattern pattern = SurfacePattern::Plain;
     Color patternColor = Color::white();
     float patternScale = 4;  // stripes or squares per unit of the shape
-    std::string texture;     // a named procedural texture; empty for none
+    SurfaceTexture texture = SurfaceTexture::None;
     bool castShadows = true;
     bool unlit = false;     // drawn in its colour alone (blob shadows, glows)
     float emission = 0;     // 0..1: how much of the colour shines regardless of light

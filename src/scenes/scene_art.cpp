@@ -110,7 +110,7 @@ MeshRenderer* Part(GameObject* parent, const char* name, PrimitiveShape shape, V
 MeshRenderer* BlobShadow(GameObject* parent, Vector3 at, Vector3 size, float alpha) {
     MeshRenderer* m = Part(parent, "Shadow", PrimitiveShape::Disc, at, size, {0, 0, 0, alpha});
     m->unlit = true;
-    m->texture = "blob";
+    m->texture = SurfaceTexture::Blob;
     m->castShadows = false;
     return m;
 }
@@ -287,7 +287,7 @@ void DressPickup(GameObject* go) {
     MeshRenderer* glow = Part(go, "GroundGlow", PrimitiveShape::Disc, {0, -height + 0.04f, 0}, {2.2f, 1, 2.2f},
                               {1.0f, 0.8f, 0.25f, 0.6f});
     glow->unlit = true;
-    glow->texture = "glow";
+    glow->texture = SurfaceTexture::Glow;
     glow->castShadows = false;
 }
 
@@ -381,7 +381,7 @@ void FarGround(GameObject* env, Color ground) {
 }
 
 // The ring's floor, unless the scene already gave the environment one.
-Color GroundColour(GameObject* env, Color colour, SurfacePattern pattern, const char* texture, float size) {
+Color GroundColour(GameObject* env, Color colour, SurfacePattern pattern, SurfaceTexture texture, float size) {
     if (Transform* g = env->transform().Find("Ground"))
         if (auto* m = g->gameObject()->GetComponent<MeshRenderer>()) return m->color;
     MeshRenderer* floor = Part(env, "Ground", PrimitiveShape::Plane, ringCentre, {size, 1, size}, colour);
@@ -409,7 +409,8 @@ void Hills(GameObject* env, Dice& dice, Color ground) {
 }
 
 void DressMeadow(GameObject* env, Dice& dice) {
-    const Color ground = GroundColour(env, {0.33f, 0.58f, 0.24f, 1}, SurfacePattern::Mottled, "grass", 1400);  // into the fog all round
+    const Color ground = GroundColour(env, {0.33f, 0.58f, 0.24f, 1}, SurfacePattern::Mottled, SurfaceTexture::Grass,
+                                      1400);  // into the fog all round
     FenceAndPosts(env, {0.45f, 0.3f, 0.16f, 1});
     Hills(env, dice, ground);
     GameObject* trees = Pivot(env, "Trees", {0, 0, 0});
@@ -458,7 +459,8 @@ void Stand(GameObject* parent, Vector3 at, float yawDegrees, float length, Dice&
 }
 
 void DressArena(GameObject* env, Dice& dice) {
-    const Color ground = GroundColour(env, {0.86f, 0.76f, 0.55f, 1}, SurfacePattern::Mottled, "", 2 * ringHalf + 12);
+    const Color ground = GroundColour(env, {0.86f, 0.76f, 0.55f, 1}, SurfacePattern::Mottled, SurfaceTexture::None,
+                                      2 * ringHalf + 12);
     FarGround(env, {0.34f, 0.52f, 0.25f, 1});
     FenceAndPosts(env, kWhite);
     Hills(env, dice, {0.34f, 0.52f, 0.25f, 1});

@@ -67,11 +67,14 @@ std::vector<uint8_t> NoiseTexels(int size) {
     return out;
 }
 
-int TextureKind(const std::string& name) {
-    if (name.empty()) return 0;
-    if (name == "blob") return 1;
-    if (name == "glow") return 2;
-    if (name == "grass") return 3;
+// The shader's number for each texture.
+int TextureKind(SurfaceTexture texture) {
+    switch (texture) {
+        case SurfaceTexture::Blob: return 1;
+        case SurfaceTexture::Glow: return 2;
+        case SurfaceTexture::Grass: return 3;
+        case SurfaceTexture::None: break;
+    }
     return 0;
 }
 

@@ -115,7 +115,7 @@ TEST_F(RendererScene, BlendedBlobDarkensTheGroundAndPressedButtonsShade) {
         auto* s = blob->AddComponent<MeshRenderer>();
         s->shape = PrimitiveShape::Disc;
         s->unlit = true;
-        s->texture = "blob";
+        s->texture = SurfaceTexture::Blob;
         s->color = {0, 0, 0, 0.5f};
         ::Canvas* canvas = UiBuild::Canvas("HUD");
         button = UiBuild::Button(canvas, "B", UiAnchors::Center(), {0, -250}, {200, 80});
