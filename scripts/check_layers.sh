@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the layer rules of docs/ARCHITECTURE.md on every include under src/, and names each break
-# as file:line. Exits 1 when it finds any: scripts/check_layers.sh
+# as file:line. Exits 1 when it finds any: scripts/check_layers.sh [TREE]
+# (TREE, the folder that holds src/, is this checkout by default).
 #
 #   app/                        may include anything of the project, and system headers
 #   scenes/                     scenes/, the game folders, platform/<facility>.h; standard headers
@@ -12,7 +13,7 @@
 # "Standard headers" are those of C++20 and of the C library; "operating-system headers" those of
 # POSIX (unistd.h, sys/...); anything else in angle brackets is a third-party header.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 
 # The folders under platform/ that wrap a third-party library or the operating system's devices.
 BACKENDS="sdl gl bullet sqlite curl json audio"
@@ -65,6 +66,21 @@ function layer_of(path,    parts, k) {
     return ""
 }
 
+# A path with its "." and ".." parts resolved ("src/levelplay/../app/x.h" is "src/app/x.h"); a
+# path that climbs above its start keeps the ".." it cannot resolve.
+function normalized(path,    parts, kept, n, k, i, out) {
+    n = split(path, parts, "/")
+    k = 0
+    for (i = 1; i <= n; ++i) {
+        if (parts[i] == "" || parts[i] == ".") continue
+        if (parts[i] == ".." && k > 0 && kept[k] != "..") { --k; continue }
+        kept[++k] = parts[i]
+    }
+    out = ""
+    for (i = 1; i <= k; ++i) out = out (i > 1 ? "/" : "") kept[i]
+    return out
+}
+
 function fail(file, line, message) {
     printf "%s:%d: %s\n", file, line, message
     ++failures
@@ -82,15 +98,28 @@ function check(file,    rel, own, line, text, target, kind, to, parts, k, dir) {
         } else if (match(text, /<[^>]+>/)) {
             target = substr(text, RSTART + 1, RLENGTH - 2); kind = "angle"
         } else continue
+        # <levelplay/hurdle.h> is a project header all the same.
+        if (kind == "angle" && layer_of(target) != "") kind = "quoted"
 
         if (kind == "quoted") {
             to = layer_of(target)
             if (to == "") {
-                # Beside the including file, or an outside header written in quotes.
+                # Beside the including file (or reached from it with ".."), or an outside header
+                # written in quotes. A file found from here is judged by the layer it lies in.
                 dir = file; sub(/\/[^\/]*$/, "", dir)
-                if ((getline probe < (dir "/" target)) >= 0) { close(dir "/" target); continue }
-                kind = "angle"
-            } else {
+                if ((getline probe < (dir "/" target)) >= 0) {
+                    close(dir "/" target)
+                    target = normalized(dir "/" target)
+                    if (substr(target, 1, 4) != "src/") {
+                        if (own != "app") fail(file, line, "\"" target "\" lies outside src/")
+                        continue
+                    }
+                    target = substr(target, 5)
+                    to = layer_of(target)
+                    if (to == "" || target !~ /\//) continue
+                } else kind = "angle"
+            }
+            if (kind == "quoted") {
                 k = split(target, parts, "/")
                 if (own == "game" || own == "scenes") {
                     if (to == "app") fail(file, line, "a game file includes the app header \"" target "\"")

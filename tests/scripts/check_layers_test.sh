@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The include check on a small tree of its own: the tree as laid out passes, and each break put
+# into it on purpose is named by file and line. check_layers_test.sh PATH/TO/check_layers.sh
+set -uo pipefail
+check="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# A tree that keeps to its layers, with the headers the breaks below reach for.
+tree="$work/tree"
+mkdir -p "$tree"/src/{app,scenes,levelplay,riding,progression,shell,online} "$tree"/src/platform/{core,ui,gl,sdl}
+put() {
+    local path="$tree/$1"
+    shift
+    mkdir -p "$(dirname "$path")"
+    printf '%s\n' "$@" > "$path"
+}
+put outside.h '#pragma once'
+put src/platform/objects.h '#pragma once' '#include <vector>'
+put src/platform/log.h '#pragma once' '#include <string>'
+put src/platform/core/scheduler.h '#pragma once'
+put src/platform/core/log.cpp '#include "platform/log.h"' '#include "scheduler.h"' '#include <unistd.h>' '#include <sys/stat.h>'
+put src/platform/ui/ui_internal.h '#pragma once'
+put src/platform/ui/graphic.cpp '#include "ui_internal.h"' '#include "platform/objects.h"'
+put src/platform/gl/gl_util.h '#pragma once'
+put src/platform/gl/gl_renderer.h '#pragma once' '#include "gl_util.h"' '#include <epoxy/gl.h>'
+put src/platform/sdl/game_window.h '#pragma once' '#include <SDL.h>' '#include "platform/objects.h"'
+put src/levelplay/hurdle.h '#pragma once' '#include "platform/objects.h"'
+put src/levelplay/hurdle.cpp '#include "levelplay/hurdle.h"' '#include "hurdle.h"' '#include "../riding/jai_horse.h"' '#include <cmath>'
+put src/levelplay/game_ui.cpp '#include "levelplay/hurdle.h"'
+put src/riding/jai_horse.h '#pragma once'
+put src/riding/jai_horse.cpp '#include "riding/jai_horse.h"' '#include "platform/log.h"'
+put src/progression/home.cpp '#include <string>'
+put src/shell/settings.cpp '#include "levelplay/hurdle.h"'
+put src/online/rate_us.cpp '#include "platform/objects.h"'
+put src/scenes/scene_art.h '#pragma once' '#include "levelplay/hurdle.h"'
+put src/scenes/home_scene.cpp '#include "scenes/scene_art.h"' '#include "riding/jai_horse.h"'
+put src/app/options.h '#pragma once'
+put src/app/main.cpp '#include "app/options.h"' '#include "platform/sdl/game_window.h"' '#include "scenes/scene_art.h"' '#include <unistd.h>'
+
+failed=0
+out="$(bash "$check" "$tree" 2>&1)"
+if [ $? -ne 0 ] || [[ "$out" != *"every include keeps to its layer"* ]]; then
+    echo "FAIL: the tree that keeps to its layers is refused:"; echo "$out"; failed=1
+fi
+
+# Each row: the file that breaks a rule, the include put on its first line, and what the check
+# must say about it.
+cases=(
+    'src/levelplay/hurdle.cpp|#include <SDL2/SDL.h>|<SDL2/SDL.h> is a third-party header'
+    'src/riding/jai_horse.cpp|#include <imgui.h>|<imgui.h> is a third-party header'
+    'src/shell/settings.cpp|#include <sqlite3.h>|<sqlite3.h> is a third-party header'
+    'src/online/rate_us.cpp|#  include<curl/curl.h>|<curl/curl.h> is a third-party header'
+    'src/progression/home.cpp|#include "sqlite3.h"|<sqlite3.h> is a third-party header'
+    'src/scenes/home_scene.cpp|#include <epoxy/gl.h>|<epoxy/gl.h> is a third-party header'
+    'src/platform/ui/graphic.cpp|#include <epoxy/gl.h>|<epoxy/gl.h> is a third-party header'
+    'src/progression/home.cpp|#include <unistd.h>|the operating-system header <unistd.h>'
+    'src/scenes/home_scene.cpp|#include <sys/stat.h>|the operating-system header <sys/stat.h>'
+    'src/scenes/home_scene.cpp|#include "app/options.h"|the app header "app/options.h"'
+    'src/levelplay/game_ui.cpp|#include "../app/options.h"|the app header "app/options.h"'
+    'src/shell/settings.cpp|#include <app/options.h>|the app header "app/options.h"'
+    'src/levelplay/game_ui.cpp|#include "scenes/scene_art.h"|the scenes header "scenes/scene_art.h"'
+    'src/levelplay/hurdle.cpp|#include "../scenes/scene_art.h"|the scenes header "scenes/scene_art.h"'
+    'src/levelplay/game_ui.cpp|#include "platform/gl/gl_renderer.h"|"platform/gl/gl_renderer.h" is inside a platform module'
+    'src/scenes/home_scene.cpp|#include "../platform/core/scheduler.h"|"platform/core/scheduler.h" is inside a platform module'
+    'src/platform/core/log.cpp|#include "levelplay/hurdle.h"|the platform layer includes the game header "levelplay/hurdle.h"'
+    'src/platform/ui/graphic.cpp|#include "../../levelplay/hurdle.h"|the platform layer includes the game header "levelplay/hurdle.h"'
+    'src/platform/gl/gl_util.h|#include "scenes/scene_art.h"|the platform layer includes the scenes header "scenes/scene_art.h"'
+    'src/platform/sdl/game_window.h|#include "app/options.h"|the platform layer includes the app header "app/options.h"'
+    'src/platform/core/log.cpp|#include "platform/sdl/game_window.h"|"platform/sdl/game_window.h" is a backend'
+    'src/levelplay/hurdle.cpp|#include "../../outside.h"|"outside.h" lies outside src/'
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r file include says <<< "$row"
+    rm -rf "$work/case" && cp -r "$tree" "$work/case"
+    { printf '%s\n' "$include"; cat "$tree/$file"; } > "$work/case/$file"
+    out="$(bash "$check" "$work/case" 2>&1)"
+    status=$?
+    if [ $status -ne 1 ] || [[ "$out" != *"$file:1: "*"$says"* ]] || [[ "$out" != *"1 include(s) break"* ]]; then
+        echo "FAIL: '$include' in $file: expected exit 1 and '$file:1: ...$says', got exit $status:"
+        echo "$out"
+        failed=1
+    fi
+done
+
+[ $failed -eq 0 ] && echo "check_layers: ${#cases[@]} breaks named, the clean tree passes"
+exit $failed
