@@ -1,9 +1,10 @@
 #include "progression/plain_dialog.h"
 
 #include "platform/scenes.h"
+#include "shell/scene_names.h"
 
 void PlainDialog::ShowMessage(const std::string& message, std::function<void()> onDialogClose) {
-    GameObject* go = Templates::Instantiate(kTemplate);
+    GameObject* go = Templates::Instantiate(scene_names::kPlainDialogTemplate);
     PlainDialog* dialog = go ? go->GetComponent<PlainDialog>() : nullptr;
     if (!dialog) return;  // the missing template is already logged
     dialog->resizerLabel->text = message;

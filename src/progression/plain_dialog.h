@@ -10,8 +10,6 @@
 
 class PlainDialog : public Component {
 public:
-    static constexpr const char* kTemplate = "PlainDialog";
-
     Ref<Text> resizerLabel;  // sizes the box
     Ref<Text> displayLabel;  // shows the message
     std::function<void()> clickAction;

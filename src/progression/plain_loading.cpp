@@ -1,9 +1,10 @@
 #include "progression/plain_loading.h"
 
 #include "platform/scenes.h"
+#include "shell/scene_names.h"
 
 PlainLoading* PlainLoading::Create() {
-    GameObject* go = Templates::Instantiate(kTemplate);
+    GameObject* go = Templates::Instantiate(scene_names::kPlainLoadingTemplate);
     return go ? go->GetComponent<PlainLoading>() : nullptr;
 }
 

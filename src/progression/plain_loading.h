@@ -8,8 +8,6 @@
 
 class PlainLoading : public Component {
 public:
-    static constexpr const char* kTemplate = "PlainLoading";
-
     Ref<Text> resizerLabel;
     Ref<Text> displayLabel;
 

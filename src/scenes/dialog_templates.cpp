@@ -26,7 +26,7 @@ Text* Resizer(const Component* box, Vector2 pos, Vector2 size) {
 }  // namespace
 
 GameObject* BuildPlainDialogTemplate(Scene&) {
-    Canvas* canvas = UiBuild::Canvas(PlainDialog::kTemplate, {1280, 720}, 0.5f, kDialogLayer);
+    Canvas* canvas = UiBuild::Canvas(scene_names::kPlainDialogTemplate, {1280, 720}, 0.5f, kDialogLayer);
     Image* box = Box(canvas, {640, 300});
     auto* dialog = canvas->gameObject()->AddComponent<PlainDialog>();
     dialog->resizerLabel = Resizer(box, {0, 40}, {580, 150});
@@ -36,7 +36,7 @@ GameObject* BuildPlainDialogTemplate(Scene&) {
 }
 
 GameObject* BuildPlainLoadingTemplate(Scene&) {
-    Canvas* canvas = UiBuild::Canvas(PlainLoading::kTemplate, {1280, 720}, 0.5f, kDialogLayer);
+    Canvas* canvas = UiBuild::Canvas(scene_names::kPlainLoadingTemplate, {1280, 720}, 0.5f, kDialogLayer);
     Image* box = Box(canvas, {560, 240});
     auto* loading = canvas->gameObject()->AddComponent<PlainLoading>();
     loading->resizerLabel = Resizer(box, {0, -55}, {520, 80});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
@@ -147,6 +148,48 @@ TEST_F(GameScenes, ALockedLevelCannotBeRiddenFromHome) {
     EXPECT_EQ(GameManager::ChapterNo, 2);
     EXPECT_FALSE(Find("RideButton")->GetComponent<Button>()->interactable);
     EXPECT_NE(Find("Selection")->GetComponent<Text>()->text.find("locked"), std::string::npos);
+}
+
+// The home menu's panels open from their buttons and close from their own; a panel gone while the
+// scene lives leaves its button harmless.
+TEST_F(GameScenes, TheHomePanelsOpenAndCloseFromTheirButtons) {
+    struct PanelCase {
+        const char* button;
+        const char* panel;
+    };
+    for (const PanelCase& c : {PanelCase{"LeaderboardButton", "LeaderboardPanel"}, PanelCase{"RateButton", "RatingPanel"}}) {
+        SCOPED_TRACE(c.panel);
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+        Frames(2);
+        GameObject* panel = Find(c.panel);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->activeSelf());
+        Button* open = Find(c.button)->GetComponent<Button>();
+        UiInput::TapOn(input, *open);
+        Frames(1);
+        EXPECT_TRUE(panel->activeSelf());
+
+        std::vector<Button*> buttons;
+        panel->GetComponentsInChildren<Button>(buttons);
+        Button* close = nullptr;
+        for (Button* b : buttons)
+            if (b->gameObject()->name() == "CloseButton") close = b;
+        ASSERT_NE(close, nullptr);
+        UiInput::TapOn(input, *close);
+        Frames(1);
+        EXPECT_FALSE(panel->activeSelf());
+
+        Object::Destroy(panel);
+        Frames(1);
+        ASSERT_EQ(Find(c.panel), nullptr);
+        AudioEngine::Get().ClearEvents();
+        UiInput::TapOn(input, *open);  // under the sanitizers a dangling listener would be a use after free
+        Frames(1);
+        bool clicked = false;
+        for (const PlayEvent& e : AudioEngine::Get().events()) clicked = clicked || e.clip == "click";
+        EXPECT_TRUE(clicked) << "the tap reached the button";
+        EXPECT_EQ(Find(c.panel), nullptr);
+    }
 }
 
 // The keys press only buttons a player sees: Return rides from Home and starts the ride, Escape

@@ -36,9 +36,7 @@ LeaderboardPanel BuildLeaderboardPanel(const Component* canvas) {
 
     GameObject* rootObject = root->gameObject();
     Button* close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 30}, {220, 60}, "Close",
-                                [ref = Ref<GameObject>(rootObject)] {
-                                    if (ref) ref->SetActive(false);
-                                });
+                                WeakCall(rootObject, &GameObject::SetActive, false));
     rootObject->SetActive(false);
     return LeaderboardPanel{rootObject, manager, close};
 }

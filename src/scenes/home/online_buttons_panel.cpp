@@ -11,7 +11,5 @@ OnlineButtonsPanel BuildOnlineButtonsPanel(const Component* canvas) {
 }
 
 void OpenOnClick(Button* button, GameObject* panel) {
-    button->onClick.AddListener([ref = Ref<GameObject>(panel)] {
-        if (ref) ref->SetActive(true);
-    });
+    button->onClick.AddListener(WeakCall(panel, &GameObject::SetActive, true));
 }

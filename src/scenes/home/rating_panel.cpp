@@ -33,9 +33,7 @@ RatingPanel BuildRatingPanel(const Component* canvas) {
                 WeakCall(rateUs, &RateUs::RateThisGame));
     GameObject* rootObject = root->gameObject();
     Button* close = ClickButton(buttons, "CloseButton", UiAnchors::Right(), {-20, 0}, {260, 64}, "Close",
-                                [ref = Ref<GameObject>(rootObject)] {
-                                    if (ref) ref->SetActive(false);
-                                });
+                                WeakCall(rootObject, &GameObject::SetActive, false));
 
     // Shown for ratings below four: the box grows and the buttons move down to make room.
     InputField* field = UiBuild::InputField(box, "Feedback", UiAnchors::Top(), {-70, -190}, {440, 110},
