@@ -2,6 +2,9 @@
 // An HTTP server on 127.0.0.1 inside the test process, on a free port, with answers the test sets.
 // Start one per suite: it listens on its own thread until destroyed.
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +35,19 @@ public:
         ReleaseSilent();
         server_.stop();
         thread_.join();
+    }
+
+    // An address on a loopback port on which nothing listens: bound, then closed again.
+    static std::string RefusingUrl(const std::string& path) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        close(fd);
+        return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + path;
     }
 
     int port() const { return port_; }

@@ -3,10 +3,7 @@
 #include "online/version_manager.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -51,18 +48,6 @@ TEST(VersionPacking, EveryPartIsOneDecimalPlace) {
         EXPECT_EQ(vm->PackVersion(c.text), c.packed);
         EXPECT_EQ(vm->parsingFailed, c.fails);
     }
-}
-
-int RefusingPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
 }
 
 class VersionCheckTest : public ::testing::Test {
@@ -201,7 +186,7 @@ TEST_F(VersionCheckTest, FailuresAreRetriedEveryThreeRealSecondsEvenWhilePaused)
         {"500", [] { server_->Set(kEndpoint, {500, "down"}); }, "500 Internal Server Error"},
         {"silent", [] { server_->Set(kEndpoint, {200, "", true}); }, "No answer"},
         {"over the cap", [] { server_->Set(kEndpoint, {200, std::string(kCap + 1, '1'), false, true}); }, "larger"},
-        {"refused", [] { UseServer("http://127.0.0.1:" + std::to_string(RefusingPort())); }, ""},
+        {"refused", [] { UseServer(LoopbackHttpServer::RefusingUrl("")); }, ""},
     };
     for (const FaultCase& f : faults) {
         SCOPED_TRACE(f.name);

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -15,19 +12,6 @@
 namespace {
 using namespace std::chrono_literals;
 using Result = WebRequest::Result;
-
-// A port on which nothing listens: bound, then closed again.
-int RefusingPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 class WebRequestTest : public ::testing::Test {
 protected:
@@ -128,7 +112,7 @@ TEST_F(WebRequestTest, ABodyRightAtTheCapArrivesWhole) {
 }
 
 TEST_F(WebRequestTest, ARefusedConnectionIsANetworkErrorInThePlatformsWords) {
-    auto r = WebRequest::Get("http://127.0.0.1:" + std::to_string(RefusingPort()) + "/get_version.php");
+    auto r = WebRequest::Get(LoopbackHttpServer::RefusingUrl("/get_version.php"));
     r->Send();
     RunUntilDone(*r);
     EXPECT_TRUE(r->isNetworkError());
