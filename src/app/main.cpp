@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/game_setup.h"
+#include "app/level_lock.h"
 #include "app/options.h"
 #include "app/ride_report.h"
 #include "app/window/windowed.h"
@@ -30,7 +31,9 @@ int RideHeadless(const Options& options) {
     std::printf("Data folder: %s\n", game->dataFolder().string().c_str());
     if (options.screenshot) std::printf("A headless ride draws nothing: --screenshot needs the windowed game.\n");
 
+    std::fputs(RideReport::PlayerSummary(*game).c_str(), stdout);
     RideOptions ride;
+    ride.throughMenu = true;
     if (options.frames) ride.maxFrames = *options.frames;
     if (options.human) ride.humanSeed = static_cast<uint32_t>(options.seed.value_or(1));
     std::vector<RideResult> rides;
@@ -42,6 +45,11 @@ int RideHeadless(const Options& options) {
         const LevelPosition next = LevelProgress::Next();
         const int chapter = options.chapter.value_or(options.level ? 1 : next.chapter);
         const int level = options.level.value_or(options.chapter ? 1 : next.level);
+        // The command line opens no more than the menu does.
+        if (!LevelProgress::IsOpen(chapter, level)) {
+            std::fputs(LockedLevelText(chapter, level).c_str(), stdout);
+            return kBadArguments;
+        }
         if (auto r = RideReport::Ride(*game, chapter, level, ride, error)) rides.push_back(*r);
     }
     if (!error.empty()) {

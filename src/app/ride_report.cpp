@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "app/autopilot.h"
 #include "app/human_rider.h"
+#include "app/menu_pilot.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/level_complete_ui.h"
 #include "levelplay/level_fail_ui.h"
 #include "online/gpgs_manager.h"
 #include "platform/scenes.h"
+#include "platform/device.h"
+#include "platform/store.h"
 #include "progression/cash_bank.h"
+#include "progression/home_camera.h"
+#include "progression/rider_selection.h"
+#include "progression/stored_keys.h"
 #include "progression/level_progress.h"
 #include "shell/scene_loader.h"
 #include "shell/scene_names.h"
@@ -21,6 +28,26 @@ namespace {
 constexpr int kLoadFrames = 30;
 // After the result panel: frames for the leaderboard to answer the post.
 constexpr int kAnswerFrames = 10;
+// Long enough to wait out the start-up overlay and tap through every panel of the menu.
+constexpr int kMenuFrames = 60 * 30;
+
+GameObject* FindIn(const Transform& t, const char* name) {
+    for (Transform* c : t.children()) {
+        if (c->gameObject()->name() == name) return c->gameObject();
+        if (GameObject* g = FindIn(*c, name)) return g;
+    }
+    return nullptr;
+}
+
+// Taps a button of a panel of the running scene, as a player would, if both are on screen.
+bool TapIfShown(GameSetup& game, const char* panel, const char* button) {
+    Scene* scene = SceneManager::activeScene();
+    GameObject* p = scene ? scene->Find(panel) : nullptr;
+    GameObject* b = p && p->activeInHierarchy() ? FindIn(p->transform(), button) : nullptr;
+    if (!b || !b->activeInHierarchy()) return false;
+    UiInput::TapOn(game.input, *b->GetComponent<RectTransform>());
+    return true;
+}
 
 std::string MinutesSeconds(int seconds) {
     char buf[16];
@@ -28,7 +55,7 @@ std::string MinutesSeconds(int seconds) {
     return buf;
 }
 
-bool RunUntil(GameSetup& game, long long maxFrames, long long& frames, bool (*done)()) {
+bool RunUntil(GameSetup& game, long long maxFrames, long long& frames, const std::function<bool()>& done) {
     for (long long i = 0; i < maxFrames; ++i) {
         if (done()) return true;
         game.Frame(RideReport::kFrameTime);
@@ -60,19 +87,46 @@ std::optional<RideResult> RideReport::Ride(GameSetup& game, int chapter, int lev
     r.allowedPenalties = course->allowedPenalties;
     r.hurdles = static_cast<int>(course->hurdles.size());
 
-    // As a player would: from the home menu, with the level chosen there.
+    // As a player would: from the home menu, with the level chosen there. After a won ride the
+    // menu path goes on with the complete panel's Next, which opens the level panel.
     long long frames = 0;
+    if (options.throughMenu && InScene(scene_names::kPlay)) {
+        // A new chapter's notice lies over the complete panel: OK first.
+        if (TapIfShown(game, "ChapterUnlockedPanel", "OkButton")) RunUntil(game, 3, frames, [] { return false; });
+        if (TapIfShown(game, "LevelCompletePanel", "NextButton"))
+            RunUntil(game, kLoadFrames, frames, [] { return InScene(scene_names::kHome); });
+    }
     if (!InScene(scene_names::kHome)) {
         SceneLoader::LoadScene(scene_names::kHome);
         RunUntil(game, kLoadFrames, frames, [] { return InScene(scene_names::kHome); });
     }
-    GameManager::ChapterNo = chapter;
-    GameManager::LevelNo = level;
-    SceneLoader::LoadScene(scene_names::kPlay);
+    if (options.throughMenu) {
+        auto* hands = GameObject::Create("MenuPilot")->AddComponent<MenuPilot>();
+        hands->chapter = chapter;
+        hands->level = level;
+        hands->horse = options.horse;
+        hands->rider = options.rider;
+        const Ref<MenuPilot> watched = hands;
+        RunUntil(game, kMenuFrames, frames, [&watched] { return InScene(scene_names::kPlay) || !watched || watched->stuck; });
+        if (watched && watched->stuck) {
+            error = "cannot ride chapter " + std::to_string(chapter) + ", level " + std::to_string(level) + ": " +
+                    watched->why;
+            return std::nullopt;
+        }
+    } else {
+        GameManager::ChapterNo = chapter;
+        GameManager::LevelNo = level;
+        SceneLoader::LoadScene(scene_names::kPlay);
+    }
     if (!RunUntil(game, kLoadFrames, frames, [] { return InScene(scene_names::kPlay); })) {
         error = "the ride scene did not load";
         return std::nullopt;
     }
+    const StableData& stable = game.data().stable;
+    if (HomeCamera::horseIndex >= 0 && HomeCamera::horseIndex < static_cast<int>(stable.horses.size()))
+        r.horse = stable.horses[static_cast<size_t>(HomeCamera::horseIndex)].name;
+    if (RiderSelection::riderIndex >= 0 && RiderSelection::riderIndex < static_cast<int>(stable.riders.size()))
+        r.rider = stable.riders[static_cast<size_t>(RiderSelection::riderIndex)].name;
     if (options.humanSeed) {
         auto* human = GameObject::Create("HumanRider")->AddComponent<HumanRider>();
         human->seed = *options.humanSeed;
@@ -141,6 +195,7 @@ std::string RideReport::Format(const RideResult& r) {
     std::string s = "Chapter " + std::to_string(r.chapter) + ", level " + std::to_string(r.level);
     if (!r.courseName.empty()) s += " (" + r.courseName + ")";
     s += ": " + std::string(!r.ended ? "did not end" : (r.completed ? "COMPLETE" : "FAILED")) + "\n";
+    if (!r.horse.empty()) s += "  ridden by     " + r.rider + " on " + r.horse + "\n";
     s += "  time taken    " + MinutesSeconds(r.timeTaken) + " of " + MinutesSeconds(r.timeAllowed) + "\n";
     s += "  penalties     " + std::to_string(r.penalties) + " (" + std::to_string(r.allowedPenalties) + " allowed)\n";
     s += "  hurdles       " + std::to_string(r.hurdlesJudged) + " of " + std::to_string(r.hurdles) + " judged\n";
@@ -151,5 +206,29 @@ std::string RideReport::Format(const RideResult& r) {
     if (!r.saved)
         s += "  PROGRESS NOT SAVED: what this ride won is lost when the game ends" +
              (r.notSavedReason.empty() ? std::string() : " (" + r.notSavedReason + ")") + "\n";
+    return s;
+}
+
+std::string RideReport::PlayerSummary(const GameSetup& game) {
+    const StableData& stable = game.data().stable;
+    std::string owned;
+    for (size_t i = 0; i < stable.riders.size(); ++i) {
+        if (stable.riders[i].price > 0 && !Store::HasKey(StoredKeys::RiderKey(static_cast<int>(i)))) continue;
+        owned += (owned.empty() ? "" : ", ") + stable.riders[i].name;
+    }
+    const char* steering = Store::HasKey(StoredKeys::kUseAccelerometer) ? "tilt"
+                           : Store::HasKey(StoredKeys::kUseButtons)     ? "buttons"
+                                                                        : "slider";
+    const int quality = Store::GetInt(StoredKeys::kQualityLevel, StoredKeys::kQualityLevelDefault);
+    const char* qualityName = quality == 0 ? "low" : quality == 1 ? "medium" : "high";
+    auto onOff = [](const char* key) {
+        return Store::GetFloat(key, StoredKeys::kVolumeDefault) > -1.0f ? "on" : "off";
+    };
+    std::string s = "Player: " + std::to_string(LevelProgress::Won()) + " of " + std::to_string(LevelProgress::kLast) +
+                    " levels won, cash " + std::to_string(CashBank::AccountBalance()) + "\n";
+    s += "  riders owned  " + owned + "\n";
+    s += "  tutorial      " + std::string(Store::HasKey(StoredKeys::kTutorial) ? "seen" : "not seen yet") + "\n";
+    s += "  settings      steering " + std::string(steering) + ", graphics " + qualityName + ", music " +
+         onOff(StoredKeys::kVolMusic) + ", effects " + onOff(StoredKeys::kVolSfx) + "\n";
     return s;
 }

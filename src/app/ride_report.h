@@ -12,6 +12,8 @@ struct RideResult {
     int chapter = 1;
     int level = 1;
     std::string courseName;
+    std::string horse;  // the stable's names of who rode
+    std::string rider;
     bool ended = false;      // the level controller ended the ride (within the frame limit)
     bool completed = false;  // the complete panel was shown
     int timeAllowed = 0;
@@ -37,6 +39,11 @@ struct RideOptions {
     // Set: the simulated human rides instead of the autopilot, its dice seeded with this.
     std::optional<uint32_t> humanSeed;
     float reactionScale = 1.0f;  // the human's reaction delays, times this
+    // Choose the level by tapping through the home scene, as a player does (the game's own
+    // runs); otherwise the level is set directly (checks of every shipped course).
+    bool throughMenu = false;
+    int horse = 0;  // with throughMenu: the stable's horse and rider to ride
+    int rider = 0;
 };
 
 class RideReport {
@@ -52,4 +59,7 @@ public:
     static std::vector<RideResult> RideAll(GameSetup& game, const RideOptions& options, std::string& error);
 
     static std::string Format(const RideResult& r);
+    // What the player has, as the store holds it: progress, cash, riders bought, the tutorial, the
+    // steering method, the graphics quality and the sound.
+    static std::string PlayerSummary(const GameSetup& game);
 };

@@ -28,9 +28,35 @@ const float* HorseAnimator::LegOffsets(int gear) {
     return kRun;
 }
 
+void HorseAnimator::Idle() {
+    idleTime_ += Time::deltaTime();
+    const float t = idleTime_;
+    // A breath every three and a half seconds lifts the barrel a little.
+    const float breath = std::sin(kTau * t / 3.5f);
+    if (GameObject* m = model.get()) m->transform().SetLocalPosition({0, 0.012f * breath, 0});
+    if (GameObject* s = saddle.get()) s->transform().SetLocalPosition(saddleRest + Vector3{0, 0.012f * breath, 0});
+    // The head drifts down and up as it looks about.
+    if (GameObject* n = neck.get())
+        n->transform().SetLocalRotation(Quaternion::Euler(30.0f + 4.0f * std::sin(kTau * t / 6.0f), 3.0f * std::sin(kTau * t / 9.0f), 0));
+    // Now and then a swish of the tail.
+    const float swish = std::pow(Mathf::Max(0.0f, std::sin(kTau * t / 4.0f)), 3.0f);
+    if (GameObject* tl = tail.get())
+        tl->transform().SetLocalRotation(Quaternion::Euler(-22.0f, 0, 4.0f * std::sin(kTau * t / 2.7f) + 22.0f * swish));
+    // The ears turn back and forward, one after the other.
+    for (int i = 0; i < 2; ++i) {
+        GameObject* e = ears[i].get();
+        if (!e) continue;
+        const float flick = std::pow(Mathf::Max(0.0f, std::sin(kTau * (t / 3.1f + 0.37f * static_cast<float>(i)))), 6.0f);
+        e->transform().SetLocalRotation(Quaternion::Euler(-20.0f + 35.0f * flick, 0, (i == 0 ? -7.2f : 7.2f)));
+    }
+}
+
 void HorseAnimator::LateUpdate() {
     const Locomotion* loco = locomotion.get();
-    if (!loco) return;
+    if (!loco) {
+        Idle();
+        return;
+    }
     const int gear = loco->currentSpeedIndex();
     const float phase = loco->gaitPhase();
     const bool air = loco->isAirborne();

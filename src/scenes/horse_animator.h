@@ -1,7 +1,8 @@
 #pragma once
 // Poses a horse model made of parts to its locomotion: legs swing with the gait and fold over a
 // jump, the body rocks and pitches with the stride and the arc, the tail and head follow, and a
-// soft shadow stays on the ground under it.
+// soft shadow stays on the ground under it. A horse without locomotion stands: it breathes, flicks
+// its ears and swishes its tail.
 #include "platform/objects.h"
 
 class Locomotion;
@@ -17,6 +18,7 @@ public:
     Ref<GameObject> knees[kLegs];
     Ref<GameObject> neck;
     Ref<GameObject> tail;
+    Ref<GameObject> ears[2];
     Ref<GameObject> saddle;  // carries the rider along with the body's rocking
     Ref<MeshRenderer> shadow;
     Vector3 saddleRest;
@@ -30,7 +32,9 @@ public:
     void LateUpdate() override;
 
 private:
+    void Idle();
     float smoothedTuck_ = 0;
+    float idleTime_ = 0;
 };
 
 // Turns and bobs its object's children: the pick-ups' coin and glow.

@@ -38,6 +38,7 @@
 #include "scenes/play/steering_panel.h"
 #include "scenes/ring_area.h"
 #include "scenes/scene_builders.h"
+#include "scenes/settings_panel.h"
 
 namespace {
 // Where the horse stands at the start: this far before the first hurdle, on its line.
@@ -226,11 +227,17 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     const LevelCompletePanel won = BuildLevelCompletePanel(canvas, ui);
     const LevelFailPanel lost = BuildLevelFailPanel(canvas, ui);
     const ChapterUnlockedPanel unlocked = BuildChapterUnlockedPanel(canvas, manager);
+    // Music and effects only: its first frame runs with the scene's, then it waits for the pause
+    // panel's Sound button, above which it lies.
+    const SettingsPanel sound = BuildSettingsPanel(canvas, false);
+    pause.sound->onClick.AddListener([panel = Ref<GameObject>(sound.panel)] {
+        if (panel) panel->SetActive(true);
+    });
 
     // Return goes on (start, OK, next level, try again); Escape or P pauses and resumes.
     auto* keys = canvas->gameObject()->AddComponent<KeyShortcuts>();
     keys->Bind(KeyCode::Return, {unlocked.ok, won.next, lost.retry, start});
-    keys->Bind(KeyCode::Escape, {pause.resume, display.pause});
+    keys->Bind(KeyCode::Escape, {sound.close, pause.resume, display.pause});
     keys->Bind(KeyCode::P, {pause.resume, display.pause});
 }
 }  // namespace

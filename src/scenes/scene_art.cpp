@@ -19,6 +19,7 @@
 #include "platform/ui.h"
 #include "scenes/horse_animator.h"
 #include "scenes/indicator_shape.h"
+#include "scenes/showcase_horse.h"
 #include "scenes/ring_area.h"
 #include "scenes/sprites/game_sprites.h"
 #include "scenes/stable_data.h"
@@ -162,8 +163,11 @@ void DressHorse(GameObject* horse, Locomotion* loco) {
     Part(head, "Skull", PrimitiveShape::Box, {0, 0.02f, 0.18f}, {0.26f, 0.26f, 0.38f}, coat);
     Part(head, "Muzzle", PrimitiveShape::Box, {0, -0.03f, 0.42f}, {0.2f, 0.2f, 0.22f}, coat * 0.85f);
     Part(head, "Nose", PrimitiveShape::Box, {0, -0.04f, 0.53f}, {0.18f, 0.16f, 0.03f}, kHoof);
+    int ear = 0;
     for (float x : {-0.08f, 0.08f}) {
-        Part(head, "Ear", PrimitiveShape::Cone, {x, 0.18f, 0.04f}, {0.07f, 0.16f, 0.05f}, coat, {-20, 0, x * 90});
+        anim->ears[ear++] =
+            Part(head, "Ear", PrimitiveShape::Cone, {x, 0.18f, 0.04f}, {0.07f, 0.16f, 0.05f}, coat, {-20, 0, x * 90})
+                ->gameObject();
         Part(head, "Eye", PrimitiveShape::Sphere, {x * 1.6f, 0.06f, 0.22f}, {0.05f, 0.05f, 0.05f}, kHoof);
     }
     Part(head, "Bridle", PrimitiveShape::Box, {0, 0.0f, 0.3f}, {0.28f, 0.05f, 0.05f}, kTack);
@@ -547,6 +551,8 @@ void Dress(Scene& scene) {
     for (GameObject* go : objects) {
         if (auto* loco = go->GetComponent<Locomotion>())
             DressHorse(go, loco);
+        else if (go->GetComponent<ShowcaseHorse>())
+            DressHorse(go, nullptr);
         else if (go->GetComponent<Rider>())
             DressRider(go);
         else if (go->GetComponent<Hurdle>())

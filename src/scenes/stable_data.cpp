@@ -81,8 +81,15 @@ std::optional<StableData> Read(Reader& r, const std::optional<JsonValue>& parsed
         const std::string where = "horses[" + std::to_string(i) + "]";
         const JsonValue& h = (*horses)[i];
         HorseSpec entry;
-        if (!r.Entry(h, where, {"name", "coat"}) || !r.Name(*h.Find("name"), where + ".name", entry.name) ||
+        if (!h.isObject()) {
+            r.Fail(where, "must be an object");
+            return std::nullopt;
+        }
+        if (!r.OnlyFields(h, where, {"name", "coat", "about"}) || !r.Field(h, where, "name", true) ||
+            !r.Field(h, where, "coat", true) || !r.Name(*h.Find("name"), where + ".name", entry.name) ||
             !r.Colour(*h.Find("coat"), where + ".coat", entry.coat))
+            return std::nullopt;
+        if (const JsonValue* about = h.Find("about"); about && !r.Name(*about, where + ".about", entry.about))
             return std::nullopt;
         data.horses.push_back(std::move(entry));
     }

@@ -4,7 +4,7 @@
 // the stable's selection indices address them.
 //
 // File format:
-//   { "horses": [ { "name": "Bramble", "coat": "#7a4a24" } ],
+//   { "horses": [ { "name": "Bramble", "coat": "#7a4a24", "about": "A line for the stable's card" } ],
 //     "riders": [ { "name": "Ada", "jacket": "#1f3f8f", "price": 0 } ] }
 // Colours are "#rrggbb". Rider 0 is the free one everybody starts with: its price must be 0.
 #include <filesystem>
@@ -18,6 +18,7 @@
 struct HorseSpec {
     std::string name;
     Color coat;
+    std::string about;  // optional: a line or two shown beside the horse in the stable
 };
 
 struct RiderSpec {

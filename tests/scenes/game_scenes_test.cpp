@@ -34,6 +34,7 @@ const char* kStable = R"({"horses": [{"name": "A", "coat": "#804020"}, {"name": 
 void ResetStatics() {
     ResetGameStatics();
     Store::DeleteKey(StoredKeys::kLevelsPlayed);
+    Store::DeleteKey(StoredKeys::kTutorial);
     Store::Save();
 }
 
@@ -120,36 +121,6 @@ INSTANTIATE_TEST_SUITE_P(Table, Chapters,
                          ::testing::Values(ChapterCase{1, true, false}, ChapterCase{2, false, true},
                                            ChapterCase{3, true, false}));
 
-TEST_F(GameScenes, TheHomeRideButtonClicksAndLoadsTheRideBehindTheLoadingScreen) {
-    ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
-    Frames(2);
-    // A fresh player can only ride the first level; the menu opens on it.
-    EXPECT_EQ(GameManager::LevelNo, 1);
-    GameObject* ride = Find("RideButton");
-    ASSERT_NE(ride, nullptr);
-    AudioEngine::Get().ClearEvents();
-    UiInput::TapOn(input, *ride->GetComponent<Button>());
-    Frames(1);
-    bool clicked = false;
-    for (const PlayEvent& e : AudioEngine::Get().events()) clicked = clicked || (e.clip == "click" && e.oneShot);
-    EXPECT_TRUE(clicked);
-    EXPECT_NE(SceneManager::activeScene()->Find("SceneLoader"), nullptr);
-    Frames(5);
-    EXPECT_EQ(SceneManager::activeSceneName(), "PlayScene");
-    EXPECT_NE(GameManager::instance, nullptr);
-}
-
-TEST_F(GameScenes, ALockedLevelCannotBeRiddenFromHome) {
-    ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
-    Frames(2);
-    // One course only, so the picker stays on level 1; chapter 2 is locked.
-    UiInput::TapOn(input, *Find("ChapterUp")->GetComponent<Button>());
-    Frames(2);
-    EXPECT_EQ(GameManager::ChapterNo, 2);
-    EXPECT_FALSE(Find("RideButton")->GetComponent<Button>()->interactable);
-    EXPECT_NE(Find("Selection")->GetComponent<Text>()->text.find("locked"), std::string::npos);
-}
-
 // The home menu's panels open from their buttons and close from their own; a panel gone while the
 // scene lives leaves its button harmless.
 TEST_F(GameScenes, TheHomePanelsOpenAndCloseFromTheirButtons) {
@@ -159,8 +130,9 @@ TEST_F(GameScenes, TheHomePanelsOpenAndCloseFromTheirButtons) {
     };
     for (const PanelCase& c : {PanelCase{"LeaderboardButton", "LeaderboardPanel"}, PanelCase{"RateButton", "RatingPanel"}}) {
         SCOPED_TRACE(c.panel);
+        Store::SetInt(StoredKeys::kTutorial, 1);
         ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
-        Frames(2);
+        Frames(125);  // past the start-up overlay
         GameObject* panel = Find(c.panel);
         ASSERT_NE(panel, nullptr);
         EXPECT_FALSE(panel->activeSelf());
@@ -192,8 +164,8 @@ TEST_F(GameScenes, TheHomePanelsOpenAndCloseFromTheirButtons) {
     }
 }
 
-// The keys press only buttons a player sees: Return rides from Home and starts the ride, Escape
-// pauses and resumes, and a locked level stays locked.
+// The keys press only buttons a player sees: Return goes on from the menu through the stable to
+// the level and starts the ride, a locked chapter stops it, Escape pauses and resumes the ride.
 TEST_F(GameScenes, KeysPressTheButtonsOnScreen) {
     auto key = [&](KeyCode k) {
         input.QueueKeyDown(k);
@@ -201,16 +173,22 @@ TEST_F(GameScenes, KeysPressTheButtonsOnScreen) {
         input.QueueKeyUp(k);
         Frames(1);
     };
+    Store::SetInt(StoredKeys::kTutorial, 1);
     ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
-    Frames(2);
-    UiInput::TapOn(input, *Find("ChapterUp")->GetComponent<Button>());
-    Frames(2);
-    key(KeyCode::Return);  // chapter 2 is locked: the Ride button can't be pressed, nor can its key
+    Frames(125);  // past the start-up overlay
+    key(KeyCode::Return);  // Play
+    key(KeyCode::Return);  // this horse
+    key(KeyCode::Return);  // this rider
+    ASSERT_TRUE(Find("ChapterPanel")->activeInHierarchy());
+    key(KeyCode::RightArrow);  // chapter 2 is locked: its start control can't be pressed, nor can its key
+    EXPECT_EQ(GameManager::ChapterNo, 2);
+    key(KeyCode::Return);
     Frames(5);
     EXPECT_EQ(SceneManager::activeSceneName(), "Home");
-    UiInput::TapOn(input, *Find("ChapterDown")->GetComponent<Button>());
-    Frames(2);
-    key(KeyCode::Return);
+    EXPECT_TRUE(Find("ChapterPanel")->activeInHierarchy());
+    key(KeyCode::LeftArrow);
+    key(KeyCode::Return);  // to the level panel
+    key(KeyCode::Return);  // ride the selected level
     Frames(5);
     ASSERT_EQ(SceneManager::activeSceneName(), "PlayScene");
 
@@ -230,4 +208,5 @@ TEST_F(GameScenes, KeysPressTheButtonsOnScreen) {
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(GameUI::instance->pauseUI->activeSelf());
 }
+
 }  // namespace

@@ -6,14 +6,19 @@
 #include <string>
 
 #include "app/game_setup.h"
+#include "app/level_lock.h"
+#include "app/menu_pilot.h"
+#include "app/share_notice.h"
 #include "app/window/window_loop.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
+#include "platform/android.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
+#include "progression/level_progress.h"
 #include "platform/sdl/game_window.h"
 #include "scenes/scene_art.h"
 #include "shell/scene_loader.h"
@@ -86,11 +91,38 @@ int RunWindowed(const Options& options) {
             if (!GameManager::instance || !GameManager::instance->isGameOver) ui->PauseGame();
     });
 
-    if (options.chapter) GameManager::ChapterNo = *options.chapter;
-    if (options.level) GameManager::LevelNo = *options.level;
+    // The phone's share sheet, as the desktop has it.
+    AndroidBridge::SetShareHandler([w = window.get()](const std::string&, const std::string& text, const std::string&) {
+        if (w->SetClipboardText(text)) ShareNotice::Show("Link copied");
+    });
+    struct Unhook {
+        ~Unhook() { AndroidBridge::SetShareHandler(nullptr); }
+    } unhook;
+
+    const bool chosen = options.chapter || options.level;
+    const int chapter = options.chapter.value_or(1);
+    const int level = options.level.value_or(1);
+    // The command line opens no more than the menu does.
+    if (chosen && !LevelProgress::IsOpen(chapter, level)) {
+        std::fputs(LockedLevelText(chapter, level).c_str(), stdout);
+        QualitySettings::SetListener(nullptr);
+        game->runtime.RemoveService(renderer.get());
+        return kExitBadArguments;
+    }
+    if (chosen) {
+        GameManager::ChapterNo = chapter;
+        GameManager::LevelNo = level;
+    }
     SceneManager::LoadSceneNow(scene_names::kHome);
-    const bool rideAtOnce = options.autopilot || options.level.has_value();
-    if (rideAtOnce) SceneLoader::LoadScene(scene_names::kPlay);
+    if (chosen) {
+        SceneLoader::LoadScene(scene_names::kPlay);
+    } else if (options.autopilot) {
+        // From the home scene, as a player: through the panels to the next level to play.
+        const LevelPosition next = LevelProgress::Next();
+        auto* hands = GameObject::Create("MenuPilot")->AddComponent<MenuPilot>();
+        hands->chapter = next.chapter;
+        hands->level = next.level;
+    }
 
     int exitCode = RunWindowLoop(*window, *renderer, *game, options);
     QualitySettings::SetListener(nullptr);

@@ -360,6 +360,12 @@ int GameWindow::drawableHeight() const { return impl_->height; }
 bool GameWindow::audioRunning() const { return impl_->audio != 0; }
 void GameWindow::SetFocusLostCallback(std::function<void()> callback) { impl_->focusLost = std::move(callback); }
 
+bool GameWindow::SetClipboardText(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    Log::Error(std::string("ERROR: the clipboard cannot be set: ") + SDL_GetError());
+    return false;
+}
+
 std::optional<std::filesystem::path> GameWindow::PreferredDataFolder() {
     char* p = SDL_GetPrefPath("ClearRound", "clearround");
     if (!p) return std::nullopt;

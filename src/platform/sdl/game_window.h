@@ -44,6 +44,8 @@ public:
 
     // Called when the window loses the keyboard focus (the player switched away).
     void SetFocusLostCallback(std::function<void()> callback);
+    // Puts text on the system clipboard; false (with SDL's reason logged) when it cannot.
+    bool SetClipboardText(const std::string& text);
 
     // Where this platform keeps the player's files, when it has such a place.
     static std::optional<std::filesystem::path> PreferredDataFolder();

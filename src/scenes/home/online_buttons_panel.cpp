@@ -5,8 +5,8 @@
 OnlineButtonsPanel BuildOnlineButtonsPanel(const Component* canvas) {
     OnlineButtonsPanel out;
     out.leaderboard =
-        ClickButton(canvas, "LeaderboardButton", UiAnchors::TopRight(), {-24, -24}, {150, 56}, "Scores", nullptr);
-    out.rate = ClickButton(canvas, "RateButton", UiAnchors::TopRight(), {-190, -24}, {120, 56}, "Rate", nullptr);
+        ClickButton(canvas, "LeaderboardButton", UiAnchors::TopRight(), {-24, -100}, {150, 56}, "Scores", nullptr);
+    out.rate = ClickButton(canvas, "RateButton", UiAnchors::TopRight(), {-190, -100}, {120, 56}, "Rate", nullptr);
     return out;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The menu's two buttons for the leaderboard and the rating panels. They are built before the
+// The main menu's two buttons for the leaderboard and the rating panels, under the cash. They are built before the
 // panels (so a shown panel covers them) and told what to open once the panels exist.
 #include "platform/ui.h"
 

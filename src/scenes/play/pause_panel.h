@@ -1,11 +1,12 @@
 #pragma once
-// The pause panel: resume, restart and home, over the dimmed ride.
+// The pause panel: resume, sound settings, restart and home, over the dimmed ride.
 #include "platform/ui.h"
 
 class GameUI;
 
 struct PausePanel {
     Button* resume = nullptr;
+    Button* sound = nullptr;  // opens the sound settings over the pause panel
 };
 
 // Hidden; set as `ui`'s pause panel.

@@ -28,5 +28,7 @@ void RegisterGameSprites() {
     SpriteLibrary::Register("horse", HorseSprite());
     SpriteLibrary::Register("horse_icon", HorseSprite());
     SpriteLibrary::Register("jump_indicator", JumpIndicatorSprite());
+    SpriteLibrary::Register("title_card", TitleCardSprite());
+    SpriteLibrary::Register("chapter_card", ChapterCardSprite());
     for (int i = 0; i < 8; ++i) SpriteLibrary::Register("spinner_" + std::to_string(i), SpinnerSprite(i));
 }

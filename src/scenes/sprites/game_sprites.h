@@ -22,5 +22,9 @@ SpriteArt HomeSprite();
 SpriteArt RestartSprite();
 SpriteArt HorseSprite();
 SpriteArt JumpIndicatorSprite();
+// A chapter card: sky over ground of the tint's colour, with a fence.
+SpriteArt ChapterCardSprite();
+// The title picture; only the tint's alpha is used.
+SpriteArt TitleCardSprite();
 // Frame `lit` (0 to 7) of the loading indicator: "spinner_0" to "spinner_7".
 SpriteArt SpinnerSprite(int lit);

@@ -1,0 +1,7 @@
+#include "scenes/back_key_gate.h"
+
+void BackKeyGate::LateUpdate() {
+    bool covered = false;
+    for (const Ref<GameObject>& c : covers) covered = covered || (c && c->activeInHierarchy());
+    if (backKey && backKey->activeSelf() == covered) backKey->SetActive(!covered);
+}

@@ -1,0 +1,55 @@
+#include <string>
+
+#include "progression/chapter_selection.h"
+#include "scenes/home/home_panels.h"
+#include "scenes/scene_builders.h"
+
+namespace {
+struct Chapter {
+    const char* title;
+    const char* picture;
+    Color tint;
+    const char* intro;
+};
+const Chapter kChapters[] = {
+    {"Chapter 1: The Meadow", "chapter_card", Color(0.33f, 0.58f, 0.24f, 1),
+     "Grass underfoot and low rails: learn to meet each fence straight, in the guide's green."},
+    {"Chapter 2: The Arena", "chapter_card", Color(0.86f, 0.76f, 0.55f, 1),
+     "Sand, stands and a crowd. Tighter turns and higher bars. Win all ten meadow levels to enter."},
+    {"Chapter 3: The Grand Prix", "chapter_card", Color(0.55f, 0.45f, 0.25f, 1),
+     "The longest courses against the clock. Win all twenty levels before it to ride here."},
+};
+}  // namespace
+
+PagedPanel BuildChapterPanel(const Component* canvas) {
+    PagedPanel out;
+    Image* panel = UiBuild::Panel(canvas, "ChapterPanel", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0.05f, 0.12f, 0.07f, 0.8f));
+    out.panel = panel->gameObject();
+    UiBuild::Label(panel, "Title", UiAnchors::Top(), {0, -50}, {700, 70}, "Choose a chapter", 46);
+    out.back = ClickButton(panel, "BackButton", UiAnchors::TopLeft(), {24, -24}, {160, 64}, "Back", nullptr);
+    auto* cs = out.panel->AddComponent<ChapterSelection>();
+    for (int i = 0; i < 3; ++i) {
+        const Chapter& c = kChapters[i];
+        // The card is the chapter's open-or-locked button; pressing an open one goes on too.
+        Button* card = WithClick(UiBuild::Button(panel, "Chapter" + std::to_string(i + 1), UiAnchors::Center(), {0, 60},
+                                       {560, 260}, {}, c.picture));
+        card->GetComponent<Image>()->color = c.tint;
+        UiBuild::Label(card, "Name", UiAnchors::Bottom(), {0, 36}, {540, 56}, c.title, 36);
+        card->gameObject()->SetActive(false);
+        Text* intro = UiBuild::Label(panel, "Intro" + std::to_string(i + 1), UiAnchors::Center(), {0, -128},
+                                     {640, 90}, c.intro, 24);
+        intro->gameObject()->SetActive(false);
+        cs->chapters.push_back(card->gameObject());
+        cs->intros.push_back(intro->gameObject());
+        if (i == 1) cs->chapter2Button = card;
+        if (i == 2) cs->chapter3Button = card;
+    }
+    out.previous = WithClick(UiBuild::Button(panel, "PreviousButton", UiAnchors::Center(), {-370, 60}, {96, 96}, {}, "arrow_left"));
+    out.next = WithClick(UiBuild::Button(panel, "NextButton", UiAnchors::Center(), {370, 60}, {96, 96}, {}, "arrow_right"));
+    out.previous->onClick.AddListener(WeakCall(cs, &ChapterSelection::Previous));
+    out.next->onClick.AddListener(WeakCall(cs, &ChapterSelection::Next));
+    out.forward = ClickButton(panel, "StartButton", UiAnchors::Bottom(), {0, 70}, {300, 80}, "Start", nullptr);
+    cs->startButton = out.forward;
+    out.panel->SetActive(false);
+    return out;
+}

@@ -1,0 +1,59 @@
+#include "scenes/home/home_panels.h"
+#include "scenes/scene_builders.h"
+
+namespace {
+const Color kBox{0.1f, 0.2f, 0.13f, 0.97f};
+
+DialogPanel Box(const Component* canvas, const char* name, Vector2 size, const char* closeLabel) {
+    DialogPanel out;
+    RectTransform* cover = UiBuild::Rect(canvas, name, UiAnchors::Stretch(), {0, 0}, {0, 0});
+    out.panel = cover->gameObject();
+    // Covers the screen, so nothing below it takes a tap while it is shown.
+    UiBuild::Panel(cover, "Dim", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.5f));
+    Image* box = UiBuild::Panel(cover, "Box", UiAnchors::Center(), {0, 0}, size, kBox);
+    out.close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 56}, {260, 70}, closeLabel,
+                            [panel = Ref<GameObject>(cover->gameObject())] {
+                                if (panel) panel->SetActive(false);
+                            });
+    return out;
+}
+}  // namespace
+
+DialogPanel BuildTutorialPanel(const Component* canvas) {
+    DialogPanel out = Box(canvas, "TutorialPanel", {860, 560}, "Let's ride");
+    Transform* box = out.panel->transform().Find("Box");
+    const Component* at = box->gameObject()->GetComponent<RectTransform>();
+    UiBuild::Label(at, "Title", UiAnchors::Top(), {0, -44}, {800, 60}, "How to ride", 44);
+    struct Line {
+        const char* heading;
+        const char* text;
+    };
+    const Line lines[] = {
+        {"Steer", "Tilt the phone, hold the left and right buttons, or drag the slider (Settings). "
+                  "On a keyboard: Left and Right, or A and D."},
+        {"Gears", "Faster and Slower change the pace from walk to gallop (W and S)."},
+        {"Jump", "Press Jump at the take-off point before each fence (Space)."},
+        {"The guide", "The ring in front of the horse turns green when you are heading straight at the next "
+                      "fence and close enough to jump; red means turn or wait."},
+    };
+    float y = 150;
+    for (const Line& l : lines) {
+        UiBuild::Label(at, std::string(l.heading) + "Heading", UiAnchors::Center(), {-300, y}, {200, 40}, l.heading, 28,
+                       TextAnchor::MiddleLeft);
+        UiBuild::Label(at, std::string(l.heading) + "Text", UiAnchors::Center(), {80, y - 6}, {580, 80}, l.text, 22,
+                       TextAnchor::UpperLeft);
+        y -= 86;
+    }
+    return out;
+}
+
+DialogPanel BuildNotEnoughCashDialog(const Component* canvas) {
+    DialogPanel out = Box(canvas, "NotEnoughCashDialog", {640, 300}, "OK");
+    Transform* box = out.panel->transform().Find("Box");
+    const Component* at = box->gameObject()->GetComponent<RectTransform>();
+    UiBuild::Label(at, "Title", UiAnchors::Top(), {0, -44}, {600, 60}, "Not enough cash", 40);
+    UiBuild::Label(at, "Message", UiAnchors::Center(), {0, 10}, {580, 90},
+                   "Win more rides to earn the price of this rider.", 26);
+    out.panel->SetActive(false);
+    return out;
+}

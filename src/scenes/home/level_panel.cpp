@@ -1,0 +1,31 @@
+#include <string>
+
+#include "progression/level_selection.h"
+#include "scenes/home/home_panels.h"
+#include "scenes/scene_builders.h"
+
+PagedPanel BuildLevelPanel(const Component* canvas) {
+    PagedPanel out;
+    Image* panel = UiBuild::Panel(canvas, "LevelPanel", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0.05f, 0.12f, 0.07f, 0.8f));
+    out.panel = panel->gameObject();
+    UiBuild::Label(panel, "Title", UiAnchors::Top(), {0, -50}, {700, 70}, "Choose a level", 46);
+    out.back = ClickButton(panel, "BackButton", UiAnchors::TopLeft(), {24, -24}, {160, 64}, "Back", nullptr);
+    auto* ls = out.panel->AddComponent<LevelSelection>();
+    for (int i = 0; i < 10; ++i) {
+        const Vector2 at{-320.0f + 160.0f * static_cast<float>(i % 5), i < 5 ? 95.0f : -45.0f};
+        Button* b = ClickButton(panel, "Level" + std::to_string(i + 1), UiAnchors::Center(), at, {130, 120}, {},
+                                WeakCall(ls, &LevelSelection::SetLevel, i + 1));
+        // Children in this order: the selection marker (the button lit gold, a little larger), the
+        // open face with its number, the locked face with a padlock.
+        UiBuild::Panel(b, "Selected", UiAnchors::Stretch(), {0, 0}, {14, 14}, Color(1.0f, 0.82f, 0.2f, 0.9f))->raycastTarget = false;
+        RectTransform* open = UiBuild::Rect(b, "Open", UiAnchors::Stretch(), {0, 0}, {0, 0});
+        UiBuild::Label(open, "Number", UiAnchors::Stretch(), {0, 0}, {0, 0}, std::to_string(i + 1), 48);
+        Image* lock = UiBuild::Panel(b, "Locked", UiAnchors::Center(), {0, 0}, {60, 60}, Color(0.2f, 0.2f, 0.2f, 1), "lock");
+        lock->raycastTarget = false;
+        ls->levelButtons.push_back(b);
+    }
+    out.forward = ClickButton(panel, "PlayButton", UiAnchors::Bottom(), {0, 70}, {300, 80}, "Ride",
+                              WeakCall(ls, &LevelSelection::PlayLevel));
+    out.panel->SetActive(false);
+    return out;
+}

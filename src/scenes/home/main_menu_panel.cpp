@@ -1,0 +1,40 @@
+#include "progression/home.h"
+#include "progression/quit.h"
+#include "scenes/home/home_panels.h"
+#include "scenes/home/online_buttons_panel.h"
+#include "scenes/scene_builders.h"
+
+MainMenuPanel BuildMainMenuPanel(const Component* canvas) {
+    MainMenuPanel out;
+    RectTransform* menu = UiBuild::Rect(canvas, "MainMenu", UiAnchors::Stretch(), {0, 0}, {0, 0});
+    out.panel = menu->gameObject();
+    Home* home = menu->gameObject()->AddComponent<Home>();
+    out.home = home;
+    GameObject* backKey = GameObject::Create("BackKey", &menu->transform());
+    backKey->AddComponent<Quit>();
+    out.backKey = backKey;
+
+    UiBuild::Panel(menu, "Shade", UiAnchors::Left(), {0, 0}, {420, 2000}, Color(0.04f, 0.1f, 0.06f, 0.55f));
+    UiBuild::Label(menu, "Title", UiAnchors::TopLeft(), {40, -30}, {400, 80}, "Clear Round", 56);
+    BuildCashLabel(menu);
+
+    const Vector2 size{300, 58};
+    float y = 178;
+    auto next = [&](float step = 68) {
+        const float at = y;
+        y -= step;
+        return Vector2{60, at};
+    };
+    out.play = ClickButton(menu, "PlayButton", UiAnchors::Left(), next(84), {300, 76}, "Play", nullptr);
+    out.settings = ClickButton(menu, "SettingsButton", UiAnchors::Left(), next(), size, "Settings", nullptr);
+    ClickButton(menu, "MoreGamesButton", UiAnchors::Left(), next(), size, "More games", WeakCall(home, &Home::MoreGames));
+    ClickButton(menu, "PrivacyButton", UiAnchors::Left(), next(), size, "Privacy", WeakCall(home, &Home::PrivacyPolicy));
+    ClickButton(menu, "ShareButton", UiAnchors::Left(), next(), size, "Share", WeakCall(home, &Home::ShareGame));
+    ClickButton(menu, "QuitButton", UiAnchors::Left(), next(), size, "Quit", WeakCall(home, &Home::Quit));
+
+    // The leaderboard and rating buttons, under the cash; the scene tells them what to open.
+    const OnlineButtonsPanel online = BuildOnlineButtonsPanel(menu);
+    out.rate = online.rate;
+    out.leaderboard = online.leaderboard;
+    return out;
+}

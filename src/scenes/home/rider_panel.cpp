@@ -1,0 +1,49 @@
+#include "progression/rider_selection.h"
+#include "scenes/hide_after_first_frame.h"
+#include "scenes/home/home_panels.h"
+#include "scenes/scene_builders.h"
+#include "scenes/selection_label.h"
+
+PagedPanel BuildRiderPanel(const Component* canvas, const StableData& stable, const std::vector<GameObject*>& riders,
+                           const std::vector<GameObject*>& horses, GameObject* noCash) {
+    PagedPanel out;
+    RectTransform* panel = UiBuild::Rect(canvas, "RiderPanel", UiAnchors::Stretch(), {0, 0}, {0, 0});
+    out.panel = panel->gameObject();
+    UiBuild::Panel(panel, "Band", UiAnchors::Bottom(), {0, 0}, {2400, 160}, Color(0.04f, 0.1f, 0.06f, 0.55f));
+    UiBuild::Label(panel, "Title", UiAnchors::Top(), {0, -50}, {700, 70}, "Choose your rider", 46);
+    out.back = ClickButton(panel, "BackButton", UiAnchors::TopLeft(), {24, -24}, {160, 64}, "Back", nullptr);
+    out.previous = WithClick(UiBuild::Button(panel, "PreviousButton", UiAnchors::Bottom(), {-260, 70}, {96, 96}, {}, "arrow_left"));
+    out.next = WithClick(UiBuild::Button(panel, "NextButton", UiAnchors::Bottom(), {260, 70}, {96, 96}, {}, "arrow_right"));
+    Text* name = UiBuild::Label(panel, "RiderName", UiAnchors::Right(), {-40, -10}, {360, 60}, "", 44);
+    auto* names = name->gameObject()->AddComponent<SelectionLabel>();
+    names->index = &RiderSelection::riderIndex;
+    names->label = name;
+    for (const RiderSpec& r : stable.riders) names->names.push_back(r.name);
+    UiBuild::Label(panel, "PriceCaption", UiAnchors::Bottom(), {0, 102}, {300, 30}, "Price", 22);
+    Text* price = UiBuild::Label(panel, "Price", UiAnchors::Bottom(), {0, 50}, {300, 50}, "0", 38);
+    BuildCashLabel(panel);
+
+    auto* rs = out.panel->AddComponent<RiderSelection>();
+    rs->costLabel = price;
+    for (const RiderSpec& r : stable.riders) rs->costs.push_back(r.price);
+    for (GameObject* r : riders) rs->riders.push_back(r);
+    for (GameObject* h : horses) rs->horses.push_back(h);
+    rs->errorDialog = noCash;
+    auto page = [panel = Ref<RiderSelection>(rs)](bool forward) {
+        return [panel, forward] {
+            if (!panel) return;
+            forward ? panel->Next() : panel->Previous();
+            panel->UpdateInfo();
+        };
+    };
+    out.previous->onClick.AddListener(page(false));
+    out.next->onClick.AddListener(page(true));
+    out.buy = ClickButton(panel, "BuyButton", UiAnchors::BottomRight(), {-40, 40}, {260, 80}, "Buy",
+                          WeakCall(rs, &RiderSelection::BuyRider));
+    out.forward = ClickButton(panel, "ChooseButton", UiAnchors::BottomRight(), {-40, 40}, {260, 80}, "Ride",
+                              nullptr);
+    rs->buyButton = out.buy->gameObject();
+    rs->nextButton = out.forward->gameObject();
+    out.panel->AddComponent<HideAfterFirstFrame>();
+    return out;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The settings panel, as both scenes place it: music and effects, and in the full panel also the
+// steering method and the graphics quality. It starts shown, so that its first frame runs when the
+// scene loads (setting the toggles from the store and hiding it); `close` hides it again.
+#include "platform/ui.h"
+
+class Settings;
+
+struct SettingsPanel {
+    Settings* settings = nullptr;
+    GameObject* panel = nullptr;
+    Button* close = nullptr;
+};
+
+// `onClose` runs after the panel is hidden by its close control (the home scene brings its menu back).
+SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, std::function<void()> onClose = {});

@@ -1,0 +1,223 @@
+// Pictures of every panel of the home scene at the desktop's 1280x720 and a phone's 844x390: each
+// panel opened the way a player opens it, one of its widgets checked against its rectangle, and
+// the stable's horse drawn where the camera frames it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/game_setup.h"
+#include "platform/device.h"
+#include "platform/gl/gl_fixture.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/scenes.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+#include "progression/home_camera.h"
+#include "progression/plain_dialog.h"
+#include "progression/plain_loading.h"
+#include "progression/stored_keys.h"
+#include "scenes/scene_art.h"
+
+namespace fs = std::filesystem;
+using gl_test::Distance;
+
+namespace {
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Size {
+    int width, height;
+};
+
+GameObject* FindIn(const Transform& t, const std::string& name) {
+    for (Transform* c : t.children()) {
+        if (c->gameObject()->name() == name) return c->gameObject();
+        if (GameObject* g = FindIn(*c, name)) return g;
+    }
+    return nullptr;
+}
+
+class HomePictures : public ::testing::TestWithParam<Size> {
+protected:
+    void SetUp() override {
+        window_ = gl_test::Window(why_);
+        if (!window_) GTEST_SKIP() << "no OpenGL to be had: " << why_;
+        Log::SetEchoToStderr(false);
+        char name[] = "/tmp/clearround-home-pictures-XXXXXX";
+        data_ = mkdtemp(name);
+        GameSetup::Settings s;
+        s.dataDir = data_.string();
+        s.screenWidth = GetParam().width;
+        s.screenHeight = GetParam().height;
+        std::string error;
+        game_ = GameSetup::Create(s, error);
+        ASSERT_TRUE(game_) << error;
+        SceneArt::Install(game_->runtime, &game_->data().stable);
+        renderer().SetDrawableSize(GetParam().width, GetParam().height);
+        renderer().ApplyQuality(1);
+        game_->runtime.AddService(&renderer());
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+        Wait(3.5f);  // past the overlay and the fading title
+    }
+    void TearDown() override {
+        if (game_) game_->runtime.RemoveService(&renderer());
+        game_.reset();
+        std::error_code ec;
+        if (!data_.empty()) fs::remove_all(data_, ec);
+        Screen::SetSize(1280, 720);
+        Log::SetEchoToStderr(true);
+    }
+    GlRenderer& renderer() { return window_->renderer(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) game_->Frame(kFrame);
+    }
+    // Game time passing in long frames: each drawn frame costs far more than the game's own work.
+    void Wait(float seconds) {
+        for (float t = 0; t < seconds; t += 0.25f) game_->Frame(0.25);
+        Frames(2);
+    }
+    static GameObject* In(const std::string& panel, const std::string& name) {
+        GameObject* p = SceneManager::activeScene()->Find(panel);
+        return p ? FindIn(p->transform(), name) : nullptr;
+    }
+    void Press(const std::string& panel, const std::string& button) {
+        GameObject* b = In(panel, button);
+        ASSERT_NE(b, nullptr) << panel << "/" << button;
+        ASSERT_TRUE(b->activeInHierarchy()) << panel << "/" << button;
+        UiInput::TapOn(game_->input, *b->GetComponent<RectTransform>());
+        Frames(3);
+    }
+    std::string Tag(const char* what) const {
+        return std::string(what) + "-" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+    }
+    // The button's face colour across it, something else just outside, and all of it on screen.
+    void ExpectDrawn(const gl_test::Picture& pic, const std::string& panel, const std::string& name) {
+        SCOPED_TRACE(panel + "/" + name);
+        GameObject* go = In(panel, name);
+        ASSERT_NE(go, nullptr);
+        const Rect r = go->GetComponent<RectTransform>()->screenRect();
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.xMax(), static_cast<float>(GetParam().width));
+        EXPECT_LE(r.yMax(), static_cast<float>(GetParam().height));
+        const Color face = go->GetComponent<Image>()->drawColor();
+        const Color seen = pic.MeanAround({r.x + r.width * 0.12f, r.y + r.height * 0.25f}, 1);
+        EXPECT_LT(Distance(seen, face), 0.2f) << "face";
+        const Color outside = pic.MeanAround({r.x - 10, r.center().y}, 1);
+        EXPECT_GT(Distance(outside, face), 0.08f) << "the face spills past the button";
+    }
+
+    std::string why_;
+    GameWindow* window_ = nullptr;
+    fs::path data_;
+    std::unique_ptr<GameSetup> game_;
+};
+
+TEST_P(HomePictures, EveryPanelDrawsItsControlsInsideTheScreen) {
+    auto shot = [&](const char* what) {
+        const auto pic = gl_test::Capture(renderer());
+        gl_test::Keep(renderer(), Tag(what));
+        return pic;
+    };
+    {
+        const auto pic = shot("home-tutorial");
+        ExpectDrawn(pic, "TutorialPanel", "CloseButton");
+    }
+    Press("TutorialPanel", "CloseButton");
+    {
+        const auto pic = shot("home-menu");
+        for (const char* b : {"PlayButton", "SettingsButton", "MoreGamesButton", "PrivacyButton", "ShareButton", "QuitButton"})
+            ExpectDrawn(pic, "MainMenu", b);
+        // The selected horse stands in the middle of the picture, its coat where the camera puts it.
+        GameObject* horse = SceneManager::activeScene()->Find("Horse 0 Bramble");
+        ASSERT_NE(horse, nullptr);
+        const Color coat = horse->transform().Find("Model")->Find("Barrel")->gameObject()->GetComponent<MeshRenderer>()->color;
+        const Vector3 p = Camera::main()->WorldToScreenPoint(horse->transform().position() + Vector3{0, 1.2f, 0},
+                                                             GetParam().width, GetParam().height);
+        EXPECT_LT(Distance(pic.MeanAround({p.x, p.y}, 2), coat), 0.35f) << "the horse's barrel";
+    }
+    Press("MainMenu", "SettingsButton");
+    ExpectDrawn(shot("home-settings"), "SettingsPanel", "CloseButton");
+    Press("SettingsPanel", "CloseButton");
+    Press("MainMenu", "PlayButton");
+    {
+        const auto pic = shot("home-horses");
+        ExpectDrawn(pic, "HorsePanel", "ChooseButton");
+        ExpectDrawn(pic, "HorsePanel", "BackButton");
+    }
+    Press("HorsePanel", "ChooseButton");
+    Press("RiderPanel", "NextButton");
+    {
+        const auto pic = shot("home-riders");
+        ExpectDrawn(pic, "RiderPanel", "BuyButton");
+    }
+    Press("RiderPanel", "BuyButton");
+    ExpectDrawn(shot("home-no-cash"), "NotEnoughCashDialog", "CloseButton");
+    Press("NotEnoughCashDialog", "CloseButton");
+    Press("RiderPanel", "PreviousButton");
+    Press("RiderPanel", "ChooseButton");
+    ExpectDrawn(shot("home-chapters"), "ChapterPanel", "StartButton");
+    Press("ChapterPanel", "StartButton");
+    {
+        const auto pic = shot("home-levels");
+        ExpectDrawn(pic, "LevelPanel", "PlayButton");
+        ExpectDrawn(pic, "LevelPanel", "Selected");  // the first level, the only one open
+    }
+    PlainDialog::ShowMessage("Thank you for your feedback!", nullptr);
+    Frames(2);
+    ExpectDrawn(shot("dialog"), "PlainDialog", "OkButton");
+    Press("PlainDialog", "OkButton");
+    PlainLoading* loading = PlainLoading::Create();
+    loading->Show("Sending...");
+    Frames(10);
+    {
+        const auto pic = shot("loading");
+        GameObject* spinner = In("PlainLoading", "Spinner");
+        ASSERT_NE(spinner, nullptr);
+        const Rect r = spinner->GetComponent<RectTransform>()->screenRect();
+        EXPECT_GT(pic.MeanAround(r.center(), 1).r, -1.0f);
+        // The dots of the indicator lie on its rim, not in its middle.
+        float brightest = 0;
+        for (float a = 0; a < 6.28f; a += 0.05f) {
+            const Color c = pic.At(r.center().x + 0.36f * r.width * std::sin(a), r.center().y + 0.36f * r.height * std::cos(a));
+            brightest = std::max(brightest, c.r + c.g);
+        }
+        EXPECT_GT(brightest, 1.2f) << "the loading indicator's dots";
+    }
+    loading->Hide();
+}
+
+TEST_P(HomePictures, TheStartUpOverlayShowsItsBarGrowing) {
+    // A second home scene of the run closes the overlay at once, so this looks at a fresh run's.
+    game_.reset();
+    std::string error;
+    GameSetup::Settings s;
+    s.dataDir = data_.string();
+    s.screenWidth = GetParam().width;
+    s.screenHeight = GetParam().height;
+    game_ = GameSetup::Create(s, error);
+    ASSERT_TRUE(game_) << error;
+    SceneArt::Install(game_->runtime, &game_->data().stable);
+    game_->runtime.AddService(&renderer());
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+    Wait(0.75f);
+    const auto pic = gl_test::Capture(renderer());
+    gl_test::Keep(renderer(), Tag("startup"));
+    GameObject* bar = In("StartupOverlay", "ProgressBar");
+    ASSERT_NE(bar, nullptr);
+    const Rect r = bar->GetComponent<RectTransform>()->screenRect();
+    const Color fill = bar->GetComponent<Image>()->drawColor();
+    // Two frames past a second on its way: filled over about its first fifteenth, empty beyond.
+    EXPECT_LT(Distance(pic.MeanAround({r.x + r.width * 0.02f, r.center().y}, 1), fill), 0.2f);
+    EXPECT_GT(Distance(pic.MeanAround({r.x + r.width * 0.5f, r.center().y}, 1), fill), 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HomePictures, ::testing::Values(Size{1280, 720}, Size{844, 390}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
