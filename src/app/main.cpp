@@ -48,7 +48,7 @@ int RideHeadless(const Options& options) {
         // The command line opens no more than the menu does.
         if (!LevelProgress::IsOpen(chapter, level)) {
             std::fputs(LockedLevelText(chapter, level).c_str(), stdout);
-            return kBadArguments;
+            return kExitBadArguments;
         }
         if (auto r = RideReport::Ride(*game, chapter, level, ride, error)) rides.push_back(*r);
     }

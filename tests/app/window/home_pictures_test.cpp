@@ -43,8 +43,8 @@ GameObject* FindIn(const Transform& t, const std::string& name) {
 class HomePictures : public ::testing::TestWithParam<Size> {
 protected:
     void SetUp() override {
-        window_ = gl_test::Window(why_);
-        if (!window_) GTEST_SKIP() << "no OpenGL to be had: " << why_;
+        renderer_ = gl_test::Renderer(why_);
+        if (!renderer_) GTEST_SKIP() << "no OpenGL to be had: " << why_;
         Log::SetEchoToStderr(false);
         char name[] = "/tmp/clearround-home-pictures-XXXXXX";
         data_ = mkdtemp(name);
@@ -70,7 +70,7 @@ protected:
         Screen::SetSize(1280, 720);
         Log::SetEchoToStderr(true);
     }
-    GlRenderer& renderer() { return window_->renderer(); }
+    GlRenderer& renderer() { return *renderer_; }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) game_->Frame(kFrame);
     }
@@ -111,7 +111,7 @@ protected:
     }
 
     std::string why_;
-    GameWindow* window_ = nullptr;
+    GlRenderer* renderer_ = nullptr;
     fs::path data_;
     std::unique_ptr<GameSetup> game_;
 };
