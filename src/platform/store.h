@@ -86,6 +86,7 @@ private:
     std::string lastSaveError_;
     std::unique_ptr<Database> db_;
     KeyMap<Value> values_;
+    KeyMap<Value> saved_;                   // what the file holds
     KeyMap<std::optional<Value>> pending_;  // nullopt: delete at the next Save
 };
 

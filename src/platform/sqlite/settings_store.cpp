@@ -315,7 +315,10 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& folder, std::
         store->db_ = std::make_unique<Database>();
         o = store->db_->Load(store->path_, vfs, store->values_);
         if (o.verdict == Verdict::Unusable) return inMemoryOnly("cannot use " + file + ": " + o.reason);
-        if (o.verdict == Verdict::Ok) return store;
+        if (o.verdict == Verdict::Ok) {
+            store->saved_ = store->values_;
+            return store;
+        }
     }
 
     store->db_.reset();  // the file must be closed before it is renamed
@@ -329,6 +332,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& folder, std::
     Outcome fresh = store->db_->Load(store->path_, vfs, store->values_);
     if (fresh.verdict != Verdict::Ok) return inMemoryOnly(moved + ", but a new file could not be made: " + fresh.reason);
     Log::Error("Settings store: " + moved + " and started from defaults");
+    store->saved_ = store->values_;
     return store;
 }
 
@@ -384,8 +388,23 @@ bool SettingsStore::Save() {
         Log::Error("Settings store: " + std::to_string(pending_.size()) + " change(s) not saved: " + unusableReason_);
         return false;
     }
+    // A change that puts back what the file holds (the same value written again, a key deleted and
+    // set back, a key deleted that was never stored) needs no transaction: scenes rewrite their
+    // settings on every load, and each durable commit costs several syncs.
+    std::erase_if(pending_, [this](const auto& change) {
+        const auto it = saved_.find(change.first);
+        if (!change.second) return it == saved_.end();
+        return it != saved_.end() && it->second.kind == change.second->kind && it->second.bits == change.second->bits;
+    });
+    if (pending_.empty()) return true;
     std::string error;
     if (db_->Commit(pending_, error)) {
+        for (const auto& [key, value] : pending_) {
+            if (value)
+                saved_.insert_or_assign(key, *value);
+            else
+                saved_.erase(key);
+        }
         pending_.clear();
         lastSaveError_.clear();
         return true;

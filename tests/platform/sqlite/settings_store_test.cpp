@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/sqlite/store_fault_vfs.h"
 #include "platform/sqlite/store_test_support.h"
 
 using namespace std::string_literals;
@@ -96,6 +97,44 @@ TEST_F(StoreTest, OnlySaveWritesAndItCarriesSetsAndDeletes) {
     EXPECT_FALSE(s->HasKey("useAccelerometer"));
     EXPECT_FALSE(s->HasKey("useButtons"));
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+// Scenes write their settings again on every load; putting back what the file holds must not cost
+// a transaction, while any real change still reaches the file.
+TEST_F(StoreTest, ASaveOfWhatTheFileHoldsWritesNothing) {
+    StoreFaultVfs& vfs = StoreFaultVfs::Get();
+    vfs.Reset();
+    {
+        auto s = SettingsStore::Open(folder.path(), StoreFaultVfs::kName);
+        s->SetInt("tutorial", 1);
+        s->SetFloat("vol_music", -0.0f);
+        s->SetInt("useAccelerometer", 1);
+        ASSERT_TRUE(s->Save());
+        const int afterFirst = vfs.operations();
+        EXPECT_GT(afterFirst, 0);
+
+        s->SetInt("tutorial", 1);                            // the same value again
+        s->DeleteKey("useAccelerometer");                    // deleted and set back
+        s->SetInt("useAccelerometer", 1);
+        s->DeleteKey("useButtons");                          // never stored
+        ASSERT_TRUE(s->Save());
+        EXPECT_EQ(vfs.operations(), afterFirst);
+        EXPECT_FALSE(s->HasUnsavedChanges());
+
+        s->SetFloat("vol_music", 0.0f);  // another bit pattern is a change
+        s->SetFloat("tutorial", 1.0f);   // so is another kind
+        s->SetInt("useButtons", 1);
+        s->DeleteKey("useButtons");      // set and deleted again: nothing for this key
+        ASSERT_TRUE(s->Save());
+        EXPECT_GT(vfs.operations(), afterFirst);
+    }
+    vfs.Reset();
+    auto s = SettingsStore::Open(folder.path(), StoreFaultVfs::kName);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(s->GetFloat("vol_music", 1.0f)), std::bit_cast<std::uint32_t>(0.0f));
+    EXPECT_EQ(s->GetFloat("tutorial", 0.0f), 1.0f);
+    EXPECT_EQ(s->GetInt("useAccelerometer", 0), 1);
+    EXPECT_FALSE(s->HasKey("useButtons"));
+    vfs.Reset();
 }
 
 TEST_F(StoreTest, OpenCreatesMissingFolders) {
