@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "loopback_http_server.h"
 #include "platform/store.h"
 
 namespace fs = std::filesystem;
@@ -156,6 +158,52 @@ TEST_F(CommandLine, ASecondGameOnTheSameDataFolderExitsWithItsOwnStatus) {
               std::string::npos)
         << r.out;
     EXPECT_FALSE(fs::exists(dir / "save" / "settings.db"));
+}
+
+// The home menu asks the version server named by CLEARROUND_VERSION_SERVER, unless web requests
+// are off: by --offline or by the configuration's "webRequests". Off means nothing reaches the network.
+TEST_F(CommandLine, TheHomeMenuAsksTheVersionServerUnlessWebRequestsAreOff) {
+    LoopbackHttpServer server;
+    server.Set("/get_version.php", {200, "9.9.9"});
+    const fs::path quiet = dir / "quiet";
+    fs::create_directories(quiet);
+    for (const char* file : {"courses.json", "stable.json"})
+        fs::copy_file(fs::path(CR_SOURCE_DIR) / "data" / file, quiet / file);
+    {
+        std::ifstream in(fs::path(CR_SOURCE_DIR) / "data" / "config.json");
+        std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = config.find("\"webRequests\": true");
+        ASSERT_NE(at, std::string::npos) << "the shipped configuration names webRequests";
+        config.replace(at, std::string("\"webRequests\": true").size(), "\"webRequests\": false");
+        std::ofstream(quiet / "config.json") << config;
+    }
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string env;
+        bool asks;
+    };
+    const std::string serverEnv = "CLEARROUND_VERSION_SERVER='" + server.Url("") + "'";
+    const Case cases[] = {
+        {"online", "", serverEnv, true},
+        {"--offline", "--offline", serverEnv, false},
+        {"webRequests false", "", serverEnv + " CLEARROUND_GAME_DATA='" + quiet.string() + "'", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = server.requests("/get_version.php");
+        const ProcessResult r = Clearround("--headless --verbose " + c.args + " " + DataDir(), c.env);
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_NE(r.out.find("Installed Version: "), std::string::npos) << r.out;
+        if (c.asks) {
+            EXPECT_EQ(server.requests("/get_version.php") - before, 1);
+            EXPECT_NE(r.out.find("Online Version: 999"), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(server.requests("/get_version.php") - before, 0);
+            EXPECT_NE(r.out.find("ERROR: Web requests are turned off"), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("Online Version: "), std::string::npos) << r.out;
+        }
+    }
 }
 
 TEST_F(CommandLine, WithoutADisplayItRidesHeadlessAndASecondRunGoesOnFromTheFirst) {

@@ -64,6 +64,9 @@ protected:
     void TearDown() override {
         Web::Install(nullptr);
         unsetenv("XDG_CONFIG_HOME");
+        for (const char* v : {"CLEARROUND_FEEDBACK_EMAIL", "CLEARROUND_FEEDBACK_PASSWORD", "CLEARROUND_FEEDBACK_TARGET",
+                              "CLEARROUND_FEEDBACK_SERVER"})
+            unsetenv(v);
         Log::SetEchoToStderr(true);
     }
 
@@ -229,6 +232,53 @@ TEST_F(RateUsTest, SendingShowsTheWaitThenTheConfirmationAndTheTextGoesNowhere) 
     EXPECT_FALSE(log.Contains(secret));
     EXPECT_EQ(web.started, 0) << "nothing is sent";
     EXPECT_EQ(Application::openedUrls().size(), urlsBefore);
+}
+
+// Every text of the scene, hidden ones included: what the panel and its dialogs could show.
+std::string EverythingOnScreen() {
+    std::string all;
+    for (GameObject* root : SceneManager::activeScene()->rootObjects()) {
+        std::vector<Text*> texts;
+        root->GetComponentsInChildren<Text>(texts, true);
+        for (const Text* t : texts) all += t->text + "\n";
+    }
+    return all;
+}
+
+TEST_F(RateUsTest, TheMailAccountIsLoadedButNeverShownNorLogged) {
+    const std::pair<const char*, const char*> values[] = {
+        {"CLEARROUND_FEEDBACK_EMAIL", "sender-7q@mail.invalid"},
+        {"CLEARROUND_FEEDBACK_PASSWORD", "pw-81zq-never-shown"},
+        {"CLEARROUND_FEEDBACK_TARGET", "inbox-3k@mail.invalid"},
+        {"CLEARROUND_FEEDBACK_SERVER", "smtp-5r.mail.invalid"},
+    };
+    for (const auto& [name, value] : values) setenv(name, value, 1);
+    rt.Frame(kDt);
+    ASSERT_EQ(rate->accountSettings.size(), 1u);
+    EXPECT_EQ(rate->accountSettings[0].email, values[0].second);
+    EXPECT_EQ(rate->accountSettings[0].password, values[1].second);
+    EXPECT_EQ(rate->accountSettings[0].targetEmail, values[2].second);
+    EXPECT_EQ(rate->accountSettings[0].serverAddress, values[3].second);
+
+    std::vector<std::string> seen;
+    rate->OnStarClick(2);
+    Step(0.5);
+    field->SetText("the gates are too tight");
+    rate->SendFeedback();
+    Step(1.0);
+    seen.push_back(EverythingOnScreen());  // the sending overlay
+    Step(1.1);
+    seen.push_back(EverythingOnScreen());  // the confirmation
+    ASSERT_NE(seen.back().find(RateUs::kSentText), std::string::npos) << "the scan sees the dialog";
+    FindObjectOfType<PlainDialog>()->Okay();
+    rt.Frame(kDt);
+    seen.push_back(EverythingOnScreen());
+    for (const auto& [name, value] : values) {
+        SCOPED_TRACE(name);
+        for (const std::string& screen : seen) EXPECT_EQ(screen.find(value), std::string::npos);
+        EXPECT_FALSE(log.Contains(value));
+    }
+    EXPECT_EQ(web.started, 0);
 }
 
 class AccountEmailTest : public ::testing::Test {
