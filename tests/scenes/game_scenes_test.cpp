@@ -10,6 +10,7 @@
 #include "levelplay/game_ui.h"
 #include "levelplay/navigation_guide.h"
 #include "platform/audio.h"
+#include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -162,6 +163,48 @@ TEST_F(GameScenes, TheHomePanelsOpenAndCloseFromTheirButtons) {
         EXPECT_TRUE(clicked) << "the tap reached the button";
         EXPECT_EQ(Find(c.panel), nullptr);
     }
+}
+
+// The online buttons sit on the main menu beside what it shows already, on a desktop and on a
+// phone held sideways: nothing of the menu, the cash or the selected horse's card lies under them.
+TEST_F(GameScenes, TheOnlineButtonsCoverNothingOnTheMainMenu) {
+    struct ScreenSize {
+        int width, height;
+    };
+    for (const ScreenSize size : {ScreenSize{1280, 720}, ScreenSize{844, 390}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        Screen::SetSize(size.width, size.height);
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+        Frames(2);
+        GameObject* menu = Find("MainMenu");
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->activeInHierarchy());
+        std::vector<std::pair<std::string, Rect>> shown;
+        std::vector<RectTransform*> menuRects;
+        menu->GetComponentsInChildren<RectTransform>(menuRects);
+        for (RectTransform* rect : menuRects)
+            for (const char* name : {"Title", "Cash", "UpdateNotice", "PlayButton", "QuitButton"})
+                if (rect->gameObject()->name() == name) shown.emplace_back(name, rect->screenRect());
+        for (Transform* child : Find("HomeCanvas")->transform().children())
+            if (GameObject* card = child->gameObject(); card->name().rfind("HorseInfo", 0) == 0 && card->activeInHierarchy())
+                shown.emplace_back(card->name(), card->GetComponent<RectTransform>()->screenRect());
+        ASSERT_GE(shown.size(), 4u) << "the menu's own widgets are found";
+        for (const char* name : {"RateButton", "LeaderboardButton"}) {
+            SCOPED_TRACE(name);
+            GameObject* button = Find(name);
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(button->activeInHierarchy());
+            const Rect r = button->GetComponent<RectTransform>()->screenRect();
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            EXPECT_LE(r.xMax(), static_cast<float>(size.width));
+            EXPECT_LE(r.yMax(), static_cast<float>(size.height));
+            for (const auto& [other, rect] : shown) EXPECT_FALSE(r.Overlaps(rect)) << "lies over " << other;
+        }
+        const Rect rate = Find("RateButton")->GetComponent<RectTransform>()->screenRect();
+        EXPECT_FALSE(rate.Overlaps(Find("LeaderboardButton")->GetComponent<RectTransform>()->screenRect()));
+    }
+    Screen::SetSize(1280, 720);
 }
 
 // The keys press only buttons a player sees: Return goes on from the menu through the stable to

@@ -32,7 +32,7 @@ MainMenuPanel BuildMainMenuPanel(const Component* canvas) {
     ClickButton(menu, "ShareButton", UiAnchors::Left(), next(), size, "Share", WeakCall(home, &Home::ShareGame));
     ClickButton(menu, "QuitButton", UiAnchors::Left(), next(), size, "Quit", WeakCall(home, &Home::Quit));
 
-    // The leaderboard and rating buttons, under the cash; the scene tells them what to open.
+    // The leaderboard and rating buttons, beside the cash; the scene tells them what to open.
     const OnlineButtonsPanel online = BuildOnlineButtonsPanel(menu);
     out.rate = online.rate;
     out.leaderboard = online.leaderboard;

@@ -1,6 +1,6 @@
 #pragma once
-// The main menu's two buttons for the leaderboard and the rating panels, under the cash. They are built before the
-// panels (so a shown panel covers them) and told what to open once the panels exist.
+// The main menu's two buttons for the leaderboard and the rating panels, beside the cash. They are built before
+// the panels (so a shown panel covers them) and told what to open once the panels exist.
 #include "platform/ui.h"
 
 struct OnlineButtonsPanel {
