@@ -230,9 +230,7 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     // Music and effects only: its first frame runs with the scene's, then it waits for the pause
     // panel's Sound button, above which it lies.
     const SettingsPanel sound = BuildSettingsPanel(canvas, false);
-    pause.sound->onClick.AddListener([panel = Ref<GameObject>(sound.panel)] {
-        if (panel) panel->SetActive(true);
-    });
+    OpenOnClick(pause.sound, sound.panel);
 
     // Return goes on (start, OK, next level, try again); Escape or P pauses and resumes.
     auto* keys = canvas->gameObject()->AddComponent<KeyShortcuts>();

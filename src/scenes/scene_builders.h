@@ -37,3 +37,6 @@ GameObject* BuildPlainLoadingTemplate(Scene& scene);
 // Actions that act on a component are bound with WeakCall, so that they stay safe when it goes.
 Button* ClickButton(const Component* parent, std::string name, UiAnchors anchors, Vector2 pos, Vector2 size,
                     std::string label, std::function<void()> action);
+// A click on `button` shows `panel` (nothing once the panel is gone). A panel's own close button
+// hides it with WeakCall(panel, &GameObject::SetActive, false).
+void OpenOnClick(Button* button, GameObject* panel);

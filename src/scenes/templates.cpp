@@ -1,5 +1,5 @@
 // The templates created by name at run time: the loading screen, the audio manager and the
-// pick-up effect; and the button helper every scene uses.
+// pick-up effect; and the button helpers every scene uses.
 #include <memory>
 
 #include "levelplay/ride_sounds.h"
@@ -46,6 +46,10 @@ Button* ClickButton(const Component* parent, std::string name, UiAnchors anchors
     b->onClick.AddListener([] { AudioManager::Instance()->PlayClickSound(); });
     if (action) b->onClick.AddListener(std::move(action));
     return b;
+}
+
+void OpenOnClick(Button* button, GameObject* panel) {
+    button->onClick.AddListener(WeakCall(panel, &GameObject::SetActive, true));
 }
 
 GameObject* BuildAudioManager(Scene&) {

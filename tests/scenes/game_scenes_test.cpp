@@ -62,6 +62,14 @@ protected:
         for (int i = 0; i < n; ++i) rt.Frame(1.0 / 60);
     }
     GameObject* Find(const char* name) const { return SceneManager::activeScene()->Find(name); }
+    // A button by name among a panel's children (several panels have a "CloseButton").
+    static Button* ButtonIn(GameObject* panel, const char* name) {
+        std::vector<Button*> buttons;
+        panel->GetComponentsInChildren<Button>(buttons, true);
+        for (Button* b : buttons)
+            if (b->gameObject()->name() == name) return b;
+        return nullptr;
+    }
 
     Runtime rt;
     InputSystem input;
@@ -142,11 +150,7 @@ TEST_F(GameScenes, TheHomePanelsOpenAndCloseFromTheirButtons) {
         Frames(1);
         EXPECT_TRUE(panel->activeSelf());
 
-        std::vector<Button*> buttons;
-        panel->GetComponentsInChildren<Button>(buttons);
-        Button* close = nullptr;
-        for (Button* b : buttons)
-            if (b->gameObject()->name() == "CloseButton") close = b;
+        Button* close = ButtonIn(panel, "CloseButton");
         ASSERT_NE(close, nullptr);
         UiInput::TapOn(input, *close);
         Frames(1);
@@ -205,6 +209,28 @@ TEST_F(GameScenes, TheOnlineButtonsCoverNothingOnTheMainMenu) {
         EXPECT_FALSE(rate.Overlaps(Find("LeaderboardButton")->GetComponent<RectTransform>()->screenRect()));
     }
     Screen::SetSize(1280, 720);
+}
+
+// The pause panel's Sound button opens the music and effects settings above it, and their close
+// hides them again, paused or not.
+TEST_F(GameScenes, ThePausePanelOpensTheSoundSettings) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("PlayScene"));
+    Frames(2);
+    GameObject* sound = Find("SettingsPanel");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FALSE(sound->activeSelf()) << "hidden after its first frame";
+    UiInput::TapOn(input, *Find("PauseButton")->GetComponent<Button>());
+    Frames(40);
+    ASSERT_EQ(Time::timeScale(), 0.0f);
+    UiInput::TapOn(input, *Find("SoundButton")->GetComponent<Button>());
+    Frames(1);
+    EXPECT_TRUE(sound->activeSelf());
+    Button* close = ButtonIn(sound, "CloseButton");
+    ASSERT_NE(close, nullptr);
+    UiInput::TapOn(input, *close);
+    Frames(1);
+    EXPECT_FALSE(sound->activeSelf());
+    EXPECT_TRUE(GameUI::instance->pauseUI->activeSelf()) << "the pause panel stays below";
 }
 
 // The keys press only buttons a player sees: Return goes on from the menu through the stable to

@@ -12,9 +12,7 @@ DialogPanel Box(const Component* canvas, const char* name, Vector2 size, const c
     UiBuild::Panel(cover, "Dim", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.5f));
     Image* box = UiBuild::Panel(cover, "Box", UiAnchors::Center(), {0, 0}, size, kBox);
     out.close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 56}, {260, 70}, closeLabel,
-                            [panel = Ref<GameObject>(cover->gameObject())] {
-                                if (panel) panel->SetActive(false);
-                            });
+                            WeakCall(cover->gameObject(), &GameObject::SetActive, false));
     return out;
 }
 }  // namespace

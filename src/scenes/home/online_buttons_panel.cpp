@@ -10,7 +10,3 @@ OnlineButtonsPanel BuildOnlineButtonsPanel(const Component* canvas) {
     out.rate = ClickButton(canvas, "RateButton", UiAnchors::TopRight(), {-466, -28}, {120, 56}, "Rate", nullptr);
     return out;
 }
-
-void OpenOnClick(Button* button, GameObject* panel) {
-    button->onClick.AddListener(WeakCall(panel, &GameObject::SetActive, true));
-}

@@ -9,5 +9,3 @@ struct OnlineButtonsPanel {
 };
 
 OnlineButtonsPanel BuildOnlineButtonsPanel(const Component* canvas);
-// A click on `button` shows `panel` (nothing once the panel is gone).
-void OpenOnClick(Button* button, GameObject* panel);
