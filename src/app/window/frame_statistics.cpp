@@ -1,6 +1,7 @@
 #include "app/window/frame_statistics.h"
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,14 @@ double SecondsSinceProcessStart() {
     return uptime - static_cast<double>(startTicks) / ticks;
 }
 
+// CPU time of the whole process, the renderer's worker threads included: on a busy machine it
+// says more about the cost of a frame than the wall clock does.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -43,6 +52,11 @@ double Percentile(std::vector<double> v, double p) {
 
 bool FrameStatistics::Wanted() { return std::getenv("CLEARROUND_FRAME_STATS") != nullptr; }
 
+void FrameStatistics::Begin(double now) {
+    frameStart_ = now;
+    cpuStart_ = ProcessCpuSeconds();
+}
+
 void FrameStatistics::FirstFrameDrawn() {
     const double s = SecondsSinceProcessStart();
     firstFrameMs_ = s * 1000.0;
@@ -50,7 +64,9 @@ void FrameStatistics::FirstFrameDrawn() {
 }
 
 void FrameStatistics::FrameShown(double now, bool measured, double gameCallSeconds, const FrameStats& draw) {
+    const double cpu = ProcessCpuSeconds();
     if (measured) {
+        cpu_.push_back((cpu - cpuStart_) * 1000.0);
         frame_.push_back((now - frameStart_) * 1000.0);
         draw_.push_back(draw.drawSeconds * 1000.0);
         calls_.push_back(draw.drawCalls);
@@ -58,6 +74,7 @@ void FrameStatistics::FrameShown(double now, bool measured, double gameCallSecon
         game_.push_back((gameCallSeconds - draw.drawSeconds) * 1000.0);
     }
     frameStart_ = now;
+    cpuStart_ = cpu;
 }
 
 void FrameStatistics::Print() const {
@@ -65,8 +82,8 @@ void FrameStatistics::Print() const {
     getrusage(RUSAGE_SELF, &use);
     std::printf(
         "frame stats: frames %zu | frame median %.2f ms, p99 %.2f ms | game+physics median %.2f ms, p99 %.2f ms"
-        " | draw submit median %.2f ms, %.0f draw calls, %.0f meshes | first frame %.0f ms after start | peak RSS %.1f MB | cores %ld\n",
+        " | CPU of all threads median %.2f ms | draw submit median %.2f ms, %.0f draw calls, %.0f meshes | first frame %.0f ms after start | peak RSS %.1f MB | cores %ld\n",
         frame_.size(), Percentile(frame_, 0.5), Percentile(frame_, 0.99), Percentile(game_, 0.5), Percentile(game_, 0.99),
-        Percentile(draw_, 0.5), Percentile(calls_, 0.5), Percentile(meshes_, 0.5), firstFrameMs_,
+        Percentile(cpu_, 0.5), Percentile(draw_, 0.5), Percentile(calls_, 0.5), Percentile(meshes_, 0.5), firstFrameMs_,
         static_cast<double>(use.ru_maxrss) / 1024.0, sysconf(_SC_NPROCESSORS_ONLN));
 }

@@ -12,7 +12,7 @@ public:
     static bool Wanted();
 
     // `now`: seconds on the window's clock, as the loop reads it.
-    void Begin(double now) { frameStart_ = now; }
+    void Begin(double now);
     // Right after the first frame was drawn.
     void FirstFrameDrawn();
     // After a frame was shown. `measured`: a frame of the ride (loading frames and scene switches
@@ -21,8 +21,9 @@ public:
     void Print() const;
 
 private:
-    std::vector<double> frame_, game_, draw_;  // milliseconds
+    std::vector<double> frame_, game_, draw_, cpu_;  // milliseconds
     std::vector<double> calls_, meshes_;
     double firstFrameMs_ = -1;
     double frameStart_ = 0;
+    double cpuStart_ = 0;  // CPU seconds of the process at the frame's start
 };

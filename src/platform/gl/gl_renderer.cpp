@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/gl/gl_util.h"
 #include "platform/gl/primitive_meshes.h"
@@ -20,9 +21,9 @@
 
 RenderQuality QualityFor(int level) {
     switch (level <= 0 ? 0 : level >= 2 ? 2 : 1) {
-        case 0: return {0.5f, 0, false};
-        case 1: return {0.75f, 0, false};
-        default: return {1.0f, 4, true};
+        case 0: return {0.5f, 0, false, false, false};
+        case 1: return {0.75f, 0, false, true, true};
+        default: return {1.0f, 4, true, true, true};
     }
 }
 
@@ -37,9 +38,29 @@ struct GpuMesh {
 };
 
 struct LitUniforms {
-    GLint viewProj, lightViewProj, lightDir, lightColor, ambient, cameraPos, fogColor, fogRange, shadows, shadowMap,
-        noise;
+    GLint viewProj, lightViewProj, lightDir, lightColor, ambient, cameraPos, fogColor, fogRange, shadowMap, noise;
 };
+
+// One build of the lit program, for one surface at one quality (gl_shaders::LitFeatures).
+struct LitProgram {
+    GLuint id = 0;
+    LitUniforms u{};
+    unsigned frame = 0;  // the frame whose values its uniforms hold
+};
+
+// What the lit program sets once a frame, whichever of its builds draws.
+struct LitFrame {
+    Matrix4x4 viewProj, lightViewProj;
+    Vector3 toLight, eye;
+    Color lightColor, ambient, fog;
+    float fogStart = 0, fogEnd = 1;
+};
+
+// The surface of an instance: pattern (2 bits), texture (3 bits), unlit (1 bit). Together with the
+// shape it keys a run of one instanced call, and it chooses the build of the lit program.
+uint8_t SurfaceKey(int pattern, int texture, bool unlit) {
+    return static_cast<uint8_t>((pattern & 3) | (texture & 7) << 2 | (unlit ? 1 : 0) << 5);
+}
 
 // 16 x 16 cells of smooth value noise that tile, sampled at 16 texels a cell.
 std::vector<uint8_t> NoiseTexels(int size) {
@@ -146,6 +167,16 @@ Instance MakeInstance(const Matrix4x4& model, Color color, const MeshRenderer* m
 }
 
 bool IsFlat(PrimitiveShape s) { return s == PrimitiveShape::Plane || s == PrimitiveShape::Disc; }
+
+uint8_t SurfaceOf(const MeshRenderer& m) {
+    return SurfaceKey(static_cast<int>(m.pattern), TextureKind(m.texture), m.unlit);
+}
+
+// The run key of an instance: its surface above its shape.
+uint16_t RunKey(PrimitiveShape shape, uint8_t surface) {
+    return static_cast<uint16_t>(static_cast<int>(shape) | surface << 3);
+}
+PrimitiveShape ShapeOf(uint16_t runKey) { return static_cast<PrimitiveShape>(runKey & 7); }
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -154,14 +185,17 @@ struct GlRenderer::Impl {
     RenderQuality quality = QualityFor(1);
     FrameStats stats;
 
-    GLuint lit = 0, depth = 0, sky = 0;
-    LitUniforms u{};
+    GLuint depth = 0, sky = 0, upscale = 0;
+    std::unordered_map<uint32_t, LitProgram> litPrograms;  // by LitProgramKey
+    LitFrame litFrame;
+    unsigned frameNumber = 0;
     GLint depthLightViewProj = -1;
     GLint skyInv = -1, skyZenith = -1, skyHorizon = -1, skySun = -1, skySunColor = -1;
     GpuMesh meshes[kShapeCount];
     GLuint emptyVao = 0;
 
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    GLuint sceneTexture = 0;  // the colour target when not multisampled
     int fboW = 0, fboH = 0, fboSamples = -1;
     GLuint shadowFbo = 0, shadowTex = 0;
     GLuint noiseTex = 0;
@@ -171,7 +205,7 @@ struct GlRenderer::Impl {
     std::vector<const SpriteRenderer*> sprites;
     std::vector<DrawItem> opaque, blended, casters;
     std::vector<Instance> instances;
-    std::vector<uint8_t> instanceShape;
+    std::vector<uint16_t> instanceKey;  // RunKey of each instance
     GLuint instanceVbo = 0;
     std::string description;
 
@@ -187,8 +221,10 @@ struct GlRenderer::Impl {
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         if (noiseTex) glDeleteTextures(1, &noiseTex);
-        for (GLuint p : {lit, depth, sky})
+        for (GLuint p : {depth, sky, upscale})
             if (p) glDeleteProgram(p);
+        for (auto& [key, program] : litPrograms)
+            if (program.id) glDeleteProgram(program.id);
     }
 
     bool Init(std::string& error);
@@ -196,7 +232,8 @@ struct GlRenderer::Impl {
         if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
         if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
         if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
-        sceneFbo = sceneColor = sceneDepth = 0;
+        if (sceneTexture) glDeleteTextures(1, &sceneTexture);
+        sceneFbo = sceneColor = sceneDepth = sceneTexture = 0;
         fboW = fboH = 0;
     }
     void EnsureSceneTarget(int w, int h, int samples);
@@ -205,9 +242,14 @@ struct GlRenderer::Impl {
     void DrawScene(int w, int h);
     // Appends instances; returns the index of the first.
     size_t Add(const std::vector<DrawItem>& items);
-    size_t Add(const Matrix4x4& model, Color color, PrimitiveShape shape);
-    // Draws [first, first + count) in runs of one shape each, one instanced call a run.
-    void DrawRuns(size_t first, size_t count, bool cullSolid, bool offsetFlat);
+    size_t Add(const Matrix4x4& model, Color color, PrimitiveShape shape, uint8_t surface);
+    // Draws [first, first + count) in runs, one instanced call a run: of one shape and surface with
+    // the lit program (each surface with its own build), of one shape with the depth program.
+    void DrawRuns(size_t first, size_t count, bool cullSolid, bool offsetFlat, bool lit);
+    // The lit program's build for a run at the current quality, with this frame's uniforms set;
+    // built the first time it is asked for. 0 when it does not build (reported once).
+    GLuint UseLitProgram(uint16_t runKey);
+    uint32_t LitProgramKey(uint16_t runKey) const;
 };
 
 bool GlRenderer::Impl::Init(std::string& error) {
@@ -217,12 +259,22 @@ bool GlRenderer::Impl::Init(std::string& error) {
     auto find = [&](std::string_view name) {
         return *std::find_if(programs.begin(), programs.end(), [&](const auto& p) { return name == p.name; });
     };
-    if (!(lit = gl_util::BuildProgram(find("lit"), error))) return false;
     if (!(depth = gl_util::BuildProgram(find("depth"), error))) return false;
     if (!(sky = gl_util::BuildProgram(find("sky"), error))) return false;
-    auto L = [&](const char* n) { return glGetUniformLocation(lit, n); };
-    u = {L("uViewProj"), L("uLightViewProj"), L("uLightDir"), L("uLightColor"), L("uAmbient"),
-         L("uCameraPos"), L("uFogColor"),     L("uFogRange"), L("uShadows"),    L("uShadowMap"), L("uNoise")};
+    if (!(upscale = gl_util::BuildProgram(find("upscale"), error))) return false;
+    glUseProgram(upscale);
+    glUniform1i(glGetUniformLocation(upscale, "uScene"), 0);
+    glUseProgram(0);
+    // The plainest build now, so that a lit program that does not build fails here with its reason.
+    {
+        gl_shaders::LitFeatures plain;
+        const auto& source = find("lit");
+        const std::string fragment = gl_shaders::LitDefines(plain) + source.fragment;
+        const std::string vertex = gl_shaders::LitDefines(plain) + source.vertex;
+        const GLuint probe = gl_util::BuildProgram({source.name, vertex.c_str(), fragment.c_str()}, error);
+        if (!probe) return false;
+        glDeleteProgram(probe);
+    }
     {
         constexpr int kNoiseSize = 256;
         const auto texels = NoiseTexels(kNoiseSize);
@@ -283,10 +335,21 @@ void GlRenderer::Impl::EnsureSceneTarget(int w, int h, int samples) {
     samples = std::min(samples, static_cast<int>(maxSamples));
     glGenFramebuffers(1, &sceneFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glGenRenderbuffers(1, &sceneColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    if (samples > 0) {
+        glGenRenderbuffers(1, &sceneColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    } else {
+        glGenTextures(1, &sceneTexture);
+        glBindTexture(GL_TEXTURE_2D, sceneTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture, 0);
+    }
     glGenRenderbuffers(1, &sceneDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
@@ -320,27 +383,88 @@ size_t GlRenderer::Impl::Add(const std::vector<DrawItem>& items) {
     const size_t first = instances.size();
     for (const DrawItem& it : items) {
         instances.push_back(MakeInstance(it.model, it.mesh->color, it.mesh));
-        instanceShape.push_back(static_cast<uint8_t>(it.mesh->shape));
+        instanceKey.push_back(RunKey(it.mesh->shape, SurfaceOf(*it.mesh)));
     }
     return first;
 }
 
-size_t GlRenderer::Impl::Add(const Matrix4x4& model, Color color, PrimitiveShape shape) {
+size_t GlRenderer::Impl::Add(const Matrix4x4& model, Color color, PrimitiveShape shape, uint8_t surface) {
     instances.push_back(MakeInstance(model, color, nullptr));
-    instanceShape.push_back(static_cast<uint8_t>(shape));
+    instances.back().params[2] = static_cast<float>((surface >> 2) & 7);
+    instanceKey.push_back(RunKey(shape, surface));
     return instances.size() - 1;
 }
 
-void GlRenderer::Impl::DrawRuns(size_t first, size_t count, bool cullSolid, bool offsetFlat) {
+uint32_t GlRenderer::Impl::LitProgramKey(uint16_t runKey) const {
+    const bool solid = !IsFlat(ShapeOf(runKey));
+    const uint32_t surface = runKey >> 3;
+    return surface | (solid ? 1u : 0u) << 6 | (quality.shadowMap ? 1u : 0u) << 7 | (quality.specular ? 1u : 0u) << 8 |
+           (quality.grain ? 1u : 0u) << 9;
+}
+
+GLuint GlRenderer::Impl::UseLitProgram(uint16_t runKey) {
+    const uint32_t key = LitProgramKey(runKey);
+    auto [it, fresh] = litPrograms.try_emplace(key);
+    LitProgram& p = it->second;
+    if (fresh) {
+        gl_shaders::LitFeatures f;
+        f.pattern = static_cast<int>(key & 3);
+        f.texture = static_cast<int>((key >> 2) & 7);
+        f.unlit = (key >> 5) & 1;
+        f.solid = (key >> 6) & 1;
+        f.shadows = (key >> 7) & 1;
+        f.specular = (key >> 8) & 1;
+        f.grain = (key >> 9) & 1;
+        const auto& programs = gl_shaders::All();
+        const auto& source = *std::find_if(programs.begin(), programs.end(),
+                                           [](const auto& q) { return std::string_view(q.name) == "lit"; });
+        const std::string defines = gl_shaders::LitDefines(f);
+        const std::string vertex = defines + source.vertex, fragment = defines + source.fragment;
+        std::string error;
+        p.id = gl_util::BuildProgram({source.name, vertex.c_str(), fragment.c_str()}, error);
+        if (!p.id) {
+            Log::Error("ERROR: " + error);
+            return 0;
+        }
+        auto L = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.u = {L("uViewProj"), L("uLightViewProj"), L("uLightDir"), L("uLightColor"), L("uAmbient"),
+               L("uCameraPos"), L("uFogColor"), L("uFogRange"), L("uShadowMap"), L("uNoise")};
+    }
+    if (!p.id) return 0;
+    glUseProgram(p.id);
+    if (p.frame != frameNumber) {
+        const LitFrame& f = litFrame;
+        glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, f.viewProj.m);
+        glUniformMatrix4fv(p.u.lightViewProj, 1, GL_FALSE, f.lightViewProj.m);
+        glUniform3f(p.u.lightDir, f.toLight.x, f.toLight.y, f.toLight.z);
+        glUniform3f(p.u.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
+        glUniform3f(p.u.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
+        glUniform3f(p.u.cameraPos, f.eye.x, f.eye.y, f.eye.z);
+        glUniform3f(p.u.fogColor, f.fog.r, f.fog.g, f.fog.b);
+        glUniform2f(p.u.fogRange, f.fogStart, f.fogEnd);
+        glUniform1i(p.u.shadowMap, 1);
+        glUniform1i(p.u.noise, 2);
+        p.frame = frameNumber;
+    }
+    return p.id;
+}
+
+void GlRenderer::Impl::DrawRuns(size_t first, size_t count, bool cullSolid, bool offsetFlat, bool lit) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     size_t i = first;
     const size_t end = first + count;
+    const uint16_t mask = lit ? 0xffff : 7;  // the depth program draws every surface alike
     while (i < end) {
-        const uint8_t shape = instanceShape[i];
+        const uint16_t key = instanceKey[i] & mask;
         size_t j = i + 1;
-        while (j < end && instanceShape[j] == shape) ++j;
-        const GpuMesh& g = meshes[shape];
-        const bool flat = IsFlat(static_cast<PrimitiveShape>(shape));
+        while (j < end && (instanceKey[j] & mask) == key) ++j;
+        if (lit && !UseLitProgram(key)) {
+            i = j;
+            continue;
+        }
+        const PrimitiveShape shape = ShapeOf(key);
+        const GpuMesh& g = meshes[static_cast<int>(shape)];
+        const bool flat = IsFlat(shape);
         if (cullSolid && !flat)
             glEnable(GL_CULL_FACE);
         else
@@ -389,7 +513,7 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
     Color lightColor{1.0f, 0.96f, 0.88f, 1};
     Color ambient{0.42f, 0.46f, 0.52f, 1};
     if (light) {
-        toLight = -light->transform().forward();
+        toLight = (-light->transform().forward()).normalized();
         lightColor = light->color * light->intensity;
         ambient = light->ambient;
     }
@@ -420,12 +544,13 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
         (transparent ? blended : opaque).push_back(item);
     }
     // Opaque: in bands of distance, near first, so that what is near hides what lies behind it
-    // before that is shaded; within a band by shape, so that each shape is one call.
+    // before that is shaded; within a band by shape and surface, so that each pair is one call.
     auto band = [](float d) { return d < 25.0f ? 0 : d < 90.0f ? 1 : 2; };
     std::sort(opaque.begin(), opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
         const int ba = band(a.distance), bb = band(b.distance);
         if (ba != bb) return ba < bb;
-        return a.mesh->shape != b.mesh->shape ? a.mesh->shape < b.mesh->shape : a.distance < b.distance;
+        const uint16_t ka = RunKey(a.mesh->shape, SurfaceOf(*a.mesh)), kb = RunKey(b.mesh->shape, SurfaceOf(*b.mesh));
+        return ka != kb ? ka < kb : a.distance < b.distance;
     });
     // Blended: far to near, as blending needs.
     std::sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
@@ -434,7 +559,7 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
     std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh->shape < b.mesh->shape; });
 
     instances.clear();
-    instanceShape.clear();
+    instanceKey.clear();
     const size_t opaqueFirst = Add(opaque);
     const size_t blendedFirst = Add(blended);
     const size_t casterFirst = Add(casters);
@@ -454,14 +579,14 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
             toXY.at(2, 2) = 0;
             const Matrix4x4 world = sp->transform().localToWorldMatrix() * Matrix4x4::Scale({size, size, size}) * toXY;
             const Color c = sp->color;
+            const uint8_t plain = SurfaceKey(0, 0, true), ring = SurfaceKey(0, 4, true);
             if (pass == 0) {
-                Add(world, {c.r, c.g, c.b, 0.85f * c.a}, PrimitiveShape::Disc);
-                instances.back().params[2] = 4;  // the ring
-                Add(world * Matrix4x4::Scale({0.4f, 1, 0.4f}), {c.r, c.g, c.b, 0.5f * c.a}, PrimitiveShape::Disc);
+                Add(world, {c.r, c.g, c.b, 0.85f * c.a}, PrimitiveShape::Disc, ring);
+                Add(world * Matrix4x4::Scale({0.4f, 1, 0.4f}), {c.r, c.g, c.b, 0.5f * c.a}, PrimitiveShape::Disc, plain);
                 continue;
             }
-            Add(world, {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, 0.75f * c.a}, PrimitiveShape::Disc);
-            Add(world * Matrix4x4::Scale({0.8f, 1, 0.8f}), {c.r, c.g, c.b, 0.95f * c.a}, PrimitiveShape::Disc);
+            Add(world, {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, 0.75f * c.a}, PrimitiveShape::Disc, plain);
+            Add(world * Matrix4x4::Scale({0.8f, 1, 0.8f}), {c.r, c.g, c.b, 0.95f * c.a}, PrimitiveShape::Disc, plain);
         }
     const size_t spritesPerPass = (instances.size() - spriteFirst) / 2;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -485,7 +610,7 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
         glDepthFunc(GL_LEQUAL);
         glUseProgram(depth);
         glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m);
-        DrawRuns(casterFirst, casters.size(), false, false);
+        DrawRuns(casterFirst, casters.size(), false, false, false);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
@@ -499,24 +624,14 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
     glDisable(GL_BLEND);
     // The world is left-handed and the view flips it, so outward faces wind clockwise on screen.
     glFrontFace(GL_CW);
-    glUseProgram(lit);
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
-    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, lightViewProj.m);
-    glUniform3f(u.lightDir, toLight.x, toLight.y, toLight.z);
-    glUniform3f(u.lightColor, lightColor.r, lightColor.g, lightColor.b);
-    glUniform3f(u.ambient, ambient.r, ambient.g, ambient.b);
-    glUniform3f(u.cameraPos, eye.x, eye.y, eye.z);
-    glUniform3f(u.fogColor, horizon.r, horizon.g, horizon.b);
-    glUniform2f(u.fogRange, fogStart, fogEnd);
-    glUniform1i(u.shadows, quality.shadowMap ? 1 : 0);
-    glUniform1i(u.shadowMap, 1);
-    glUniform1i(u.noise, 2);
+    ++frameNumber;
+    litFrame = {viewProj, lightViewProj, toLight, eye, lightColor, ambient, horizon, fogStart, fogEnd};
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, quality.shadowMap ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, noiseTex);
     glActiveTexture(GL_TEXTURE0);
-    DrawRuns(opaqueFirst, opaque.size(), true, false);
+    DrawRuns(opaqueFirst, opaque.size(), true, false, true);
     glDisable(GL_CULL_FACE);
 
     // Sky, after the opaque meshes, where nothing was drawn: the far plane's depth still passes.
@@ -534,17 +649,16 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
 
     // Blended meshes; flat ones (blob shadows) pulled towards the eye so they never fight the
     // ground they lie on.
-    glUseProgram(lit);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    DrawRuns(blendedFirst, blended.size(), false, true);
+    DrawRuns(blendedFirst, blended.size(), false, true, true);
 
     glPolygonOffset(-3.0f, -6.0f);
     glDepthFunc(GL_GREATER);
-    DrawRuns(spriteFirst, spritesPerPass, false, false);
+    DrawRuns(spriteFirst, spritesPerPass, false, false, true);
     glDepthFunc(GL_LEQUAL);
-    DrawRuns(spriteFirst + spritesPerPass, spritesPerPass, false, false);
+    DrawRuns(spriteFirst + spritesPerPass, spritesPerPass, false, false, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -560,10 +674,26 @@ void GlRenderer::Impl::Draw() {
     EnsureSceneTarget(w, h, samples);
     DrawScene(w, h);
 
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, samples > 0 || (w == width) ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (samples > 0) {
+        // Multisampled pictures resolve at their own size, which is the window's.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(upscale);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneTexture);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats.drawCalls;
+        glBindVertexArray(0);
+    }
     ui.Draw(width, height, stats);
 }
 

@@ -14,6 +14,8 @@ struct RenderQuality {
     float renderScale = 1;  // of the window's pixels, for the 3D scene (widgets always draw sharp)
     int msaaSamples = 0;
     bool shadowMap = false;
+    bool specular = true;  // highlights of the sun on lit surfaces
+    bool grain = true;     // the fine blades in the grass
 };
 RenderQuality QualityFor(int level);
 

@@ -29,7 +29,11 @@ void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPos, 1.0);
     vWorldPos = world.xyz;
-    vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
+    // Normals go through the inverse transpose of the model's 3x3 part; its cofactor matrix is that
+    // times the determinant, which normalising removes, at three cross products a vertex.
+    mat3 m = mat3(model);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vNormal = normalize(cofactor * aNormal) * sign(dot(m[0], cofactor[0]));
     vLocal = aPos;
     vLightClip = uLightViewProj * world;
     vColor = aColor;
@@ -39,6 +43,11 @@ void main() {
 }
 )";
 
+// Built once for each surface in use: PATTERN (0 plain, 1 stripes, 2 checker, 3 mottled), TEXTURE
+// (0 none, 1 soft blob, 2 glow, 3 grass, 4 ring), UNLIT, SOLID (a shape with volume, not a plane or
+// a disc), and the quality's SHADOWS, SPECULAR and GRAIN. A software rasteriser runs every side of a branch that varies by instance, so a surface's
+// program holds only the work that surface needs; and only the ones that can discard lose the
+// early depth test, so what the near opaque things hide is never shaded.
 const char* kLitFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -53,7 +62,6 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-uniform int uShadows;
 uniform sampler2D uShadowMap;
 out vec4 fragColor;
 
@@ -64,8 +72,8 @@ float Noise(vec2 p) {
     return texture(uNoise, p * (1.0 / 16.0)).r;
 }
 
+#if SHADOWS
 float Shadow(vec3 n, vec3 l) {
-    if (uShadows == 0) return 1.0;
     vec3 p = vLightClip.xyz / vLightClip.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, l), 0.0));
@@ -78,58 +86,67 @@ float Shadow(vec3 n, vec3 l) {
         }
     return lit / 9.0;
 }
+#endif
 
 void main() {
-    int uPattern = int(vParams.x + 0.5);  // 0 plain, 1 stripes, 2 checker, 3 mottled
-    float uPatternScale = vParams.y;
-    int uTexture = int(vParams.z + 0.5);  // 0 none, 1 soft blob, 2 glow, 3 grass, 4 ring
-    float uEmission = vParams.w;          // 1 draws the colour alone
-    vec4 uPatternColor = vPatternColor;
     vec4 base = vColor;
-    if (uPattern == 1) {
-        float band = step(0.5, fract(vLocal.x * uPatternScale + 0.25));
-        base = mix(base, uPatternColor, band);
-    } else if (uPattern == 2) {
-        vec2 cell = floor(vLocal.xz * uPatternScale);
-        base = mix(base, uPatternColor, mod(cell.x + cell.y, 2.0) * 0.5);
-    } else if (uPattern == 3) {
-        base = mix(base, uPatternColor, Noise(vWorldPos.xz * uPatternScale));
-    }
-    float dist = length(uCameraPos - vWorldPos);
-    if (uTexture == 1) {
-        float r = length(vLocal.xz) * 2.0;
-        base.a *= 1.0 - smoothstep(0.35, 1.0, r);
-    } else if (uTexture == 2) {
-        float r = length(vLocal.xz) * 2.0;
-        base.a *= pow(max(1.0 - r, 0.0), 1.6);
-    } else if (uTexture == 4) {
-        // A ring: the outline of a disc.
-        float r = length(vLocal.xz) * 2.0;
-        base.a *= smoothstep(0.7, 0.78, r) * (1.0 - smoothstep(0.94, 1.0, r));
-    } else if (uTexture == 3) {
-        float blades = Noise(vWorldPos.xz * 9.0);
-        base.rgb *= 0.88 + 0.24 * blades;
-    }
+#if PATTERN == 1
+    float band = step(0.5, fract(vLocal.x * vParams.y + 0.25));
+    base = mix(base, vPatternColor, band);
+#elif PATTERN == 2
+    vec2 cell = floor(vLocal.xz * vParams.y);
+    base = mix(base, vPatternColor, mod(cell.x + cell.y, 2.0) * 0.5);
+#elif PATTERN == 3 && SOLID
+    // Round things take the noise from the three planes, each as much as the surface faces it: taken
+    // from above alone, the noise squeezes into stripes where a crown or a back curves away.
+    vec3 w = normalize(vNormal);
+    w *= w;
+    float mottle = Noise(vWorldPos.xz * vParams.y) * w.y + Noise(vWorldPos.xy * vParams.y + 5.3) * w.z +
+                   Noise(vWorldPos.zy * vParams.y + 9.7) * w.x;
+    base = mix(base, vPatternColor, mottle);
+#elif PATTERN == 3
+    base = mix(base, vPatternColor, Noise(vWorldPos.xz * vParams.y));
+#endif
+#if TEXTURE == 1
+    base.a *= 1.0 - smoothstep(0.35, 1.0, length(vLocal.xz) * 2.0);
+#elif TEXTURE == 2
+    float glow = max(1.0 - length(vLocal.xz) * 2.0, 0.0);
+    base.a *= glow * sqrt(glow);
+#elif TEXTURE == 4
+    // A ring: the outline of a disc.
+    float r = length(vLocal.xz) * 2.0;
+    base.a *= smoothstep(0.7, 0.78, r) * (1.0 - smoothstep(0.94, 1.0, r));
+#elif TEXTURE == 3 && GRAIN
+    base.rgb *= 0.88 + 0.24 * Noise(vWorldPos.xz * 9.0);
+#endif
+#if TEXTURE == 1 || TEXTURE == 2 || TEXTURE == 4
     if (base.a < 0.004) discard;
+#endif
 
-    vec3 rgb;
-    if (uEmission >= 1.0) {
-        rgb = base.rgb;
-    } else {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 l = normalize(uLightDir);
-        vec3 v = normalize(uCameraPos - vWorldPos);
-        float diffuse = max(dot(n, l), 0.0);
-        float shadow = Shadow(n, l);
-        vec3 h = normalize(l + v);
-        float specular = pow(max(dot(n, h), 0.0), 32.0) * 0.18;
-        // Sky from above, warm ground bounce from below.
-        vec3 ambient = uAmbient * mix(vec3(0.78, 0.74, 0.66), vec3(1.0), n.y * 0.5 + 0.5);
-        rgb = base.rgb * (ambient + uLightColor * diffuse * shadow) + uLightColor * specular * shadow;
-        rgb = mix(rgb, base.rgb, uEmission);
-    }
-    float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+#if UNLIT
+    vec3 rgb = base.rgb;
+#else
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 l = uLightDir;
+    float diffuse = max(dot(n, l), 0.0);
+#if SHADOWS
+    float shadow = Shadow(n, l);
+#else
+    const float shadow = 1.0;
+#endif
+    // Sky from above, warm ground bounce from below.
+    vec3 ambient = uAmbient * mix(vec3(0.78, 0.74, 0.66), vec3(1.0), n.y * 0.5 + 0.5);
+    vec3 rgb = base.rgb * (ambient + uLightColor * diffuse * shadow);
+#if SPECULAR
+    vec3 h = normalize(l + normalize(uCameraPos - vWorldPos));
+    float s = max(dot(n, h), 0.0);
+    s *= s; s *= s; s *= s; s *= s; s *= s;  // to the 32nd power
+    rgb += uLightColor * (s * 0.18 * shadow);
+#endif
+    rgb = mix(rgb, base.rgb, vParams.w);
+#endif
+    float fog = clamp((length(uCameraPos - vWorldPos) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     rgb = mix(rgb, uFogColor, fog * fog * (3.0 - 2.0 * fog));
     fragColor = vec4(rgb, base.a);
 }
@@ -157,32 +174,54 @@ void main() {
 
 // ---- sky: a screen-covering triangle, coloured by the view ray --------------------------------
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vRay;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    // Across the screen the view ray changes linearly, so it is worked out at the corners only.
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = b.xyz / b.w - a.xyz / a.w;
     gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else was
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vRay);
     float up = clamp(dir.y, 0.0, 1.0);
     vec3 sky = mix(uHorizon, uZenith, pow(up, 0.55));
     if (dir.y < 0.0) sky = uHorizon * 0.96;
     float sun = max(dot(dir, normalize(uSunDir)), 0.0);
     sky += uSunColor * (pow(sun, 900.0) * 1.2 + pow(sun, 12.0) * 0.12);
     fragColor = vec4(sky, 1.0);
+}
+)";
+
+// ---- the scene's picture onto the window, scaled up from its render size ----------------------
+// A rectangle of two triangles with one texture read a pixel: the shape a software rasteriser
+// recognises and fills on its fast path, several times cheaper than a general framebuffer blit.
+const char* kUpscaleVertex = R"(
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFragment = R"(
+in vec2 vUV;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uScene, vUV);
 }
 )";
 
@@ -218,6 +257,7 @@ const std::vector<Program>& All() {
         {"lit", kLitVertex, kLitFragment},
         {"depth", kDepthVertex, kDepthFragment},
         {"sky", kSkyVertex, kSkyFragment},
+        {"upscale", kUpscaleVertex, kUpscaleFragment},
         {"ui", kUiVertex, kUiFragment},
     };
     return programs;
@@ -235,6 +275,13 @@ std::string WithVersionHeader(std::string_view source, Dialect dialect, bool fra
     }
     out += source;
     return out;
+}
+
+std::string LitDefines(const LitFeatures& f) {
+    return "#define PATTERN " + std::to_string(f.pattern) + "\n#define TEXTURE " + std::to_string(f.texture) +
+           "\n#define UNLIT " + std::to_string(f.unlit ? 1 : 0) + "\n#define SOLID " + std::to_string(f.solid ? 1 : 0) + "\n#define SHADOWS " + std::to_string(f.shadows ? 1 : 0) +
+           "\n#define SPECULAR " + std::to_string(f.specular ? 1 : 0) + "\n#define GRAIN " + std::to_string(f.grain ? 1 : 0) +
+           "\n";
 }
 
 }  // namespace gl_shaders

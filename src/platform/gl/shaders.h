@@ -19,4 +19,17 @@ const std::vector<Program>& All();
 enum class Dialect { Desktop330, Es300 };
 std::string WithVersionHeader(std::string_view source, Dialect dialect, bool fragment);
 
+// What one build of the "lit" program draws: a surface (pattern, texture, lit or not) at a quality.
+// Its sources start with these defines (after the version line); it is built once for each set in use.
+struct LitFeatures {
+    int pattern = 0;  // 0 plain, 1 stripes, 2 checker, 3 mottled
+    int texture = 0;  // 0 none, 1 soft blob, 2 glow, 3 grass, 4 ring
+    bool unlit = false;
+    bool solid = true;  // a shape with volume; planes and discs are flat
+    bool shadows = false;
+    bool specular = true;
+    bool grain = true;  // the grass texture's fine blades
+};
+std::string LitDefines(const LitFeatures& features);
+
 }  // namespace gl_shaders

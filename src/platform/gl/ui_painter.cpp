@@ -266,11 +266,14 @@ ImFont* UiPainter::Impl::FontFor(float px, bool isBold) const {
 // ---- widgets --------------------------------------------------------------------------------------
 
 void UiPainter::Impl::PaintImage(ImDrawList& dl, const Image& image, Box box) {
-    const Color c = image.drawColor();
-    if (c.a <= 0.003f || box.w() <= 0 || box.h() <= 0) return;
     const GameObject* go = image.gameObject();
     const Selectable* sel = go->GetComponent<Selectable>();
     const bool isWidget = sel && sel->targetGraphic() == &image;
+    Color c = image.drawColor();
+    // A disabled widget is greyed, not faded: with the tint's alpha it would let what lies behind
+    // it (the ring's rails, another panel) show through, and read as part of that.
+    if (isWidget && sel->state() == SelectionState::Disabled) c.a = image.color.a;
+    if (c.a <= 0.003f || box.w() <= 0 || box.h() <= 0) return;
 
     // A toggle's check mark without a picture of its own draws as a tick.
     if (image.sprite.empty() && go->transform().parent()) {

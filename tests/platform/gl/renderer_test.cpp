@@ -118,6 +118,8 @@ TEST_F(RendererScene, BlendedBlobDarkensTheGroundAndPressedButtonsShade) {
         s->texture = SurfaceTexture::Blob;
         s->color = {0, 0, 0, 0.5f};
         ::Canvas* canvas = UiBuild::Canvas("HUD");
+        // A red rail behind the button, as the ring's rails lie behind the ride's buttons.
+        UiBuild::Panel(canvas, "Rail", UiAnchors::Center(), {0, -250}, {600, 30}, {0.9f, 0.1f, 0.1f, 1});
         button = UiBuild::Button(canvas, "B", UiAnchors::Center(), {0, -250}, {200, 80});
     });
     Camera* cam = Camera::main();
@@ -139,7 +141,11 @@ TEST_F(RendererScene, BlendedBlobDarkensTheGroundAndPressedButtonsShade) {
     UiInput::Release(input_, r.center());
     runtime_.Frame(1.0 / 60);
     pic = gl_test::Capture(*renderer_);
-    EXPECT_GT(Distance(pic.At(r.x + 20, r.y + 20), normal), 0.1f) << "a disabled button looks enabled";
+    const Color disabled = pic.At(r.x + 20, r.y + 20);
+    EXPECT_GT(Distance(disabled, normal), 0.1f) << "a disabled button looks enabled";
+    const Color overRail = pic.At(r.x + 20, r.center().y);
+    EXPECT_LT(overRail.r - overRail.g, 0.05f) << "the rail shows through the disabled button";
+    EXPECT_LT(Distance(overRail, disabled), 0.06f) << "the disabled button is not one even grey";
 }
 
 TEST_F(RendererScene, EveryQualityLevelDrawsTheSceneAndTheWidgetsStaySharp) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gl/shaders.h"
 
@@ -18,8 +20,10 @@ struct Outcome {
     std::string output;
 };
 
-Outcome Validate(const fs::path& file) {
-    const std::string cmd = "glslangValidator \"" + file.string() + "\" 2>&1";
+Outcome Validate(const std::vector<fs::path>& files) {
+    std::string cmd = "glslangValidator";
+    for (const auto& f : files) cmd += " \"" + f.string() + "\"";
+    cmd += " 2>&1";
     Outcome o{-1, {}};
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[512];
@@ -27,6 +31,27 @@ Outcome Validate(const fs::path& file) {
         o.status = pclose(p);
     }
     return o;
+}
+Outcome Validate(const fs::path& file) { return Validate(std::vector<fs::path>{file}); }
+
+// The defines of every build "lit" can get: each surface at each quality.
+std::vector<std::pair<std::string, std::string>> LitBuilds() {
+    std::vector<std::pair<std::string, std::string>> builds;
+    for (int bits = 0; bits < 1 << 5; ++bits)
+        for (int pattern = 0; pattern < 4; ++pattern)
+            for (int texture = 0; texture < 5; ++texture) {
+                gl_shaders::LitFeatures f;
+                f.pattern = pattern;
+                f.texture = texture;
+                f.unlit = bits & 1;
+                f.solid = bits & 2;
+                f.shadows = bits & 4;
+                f.specular = bits & 8;
+                f.grain = bits & 16;
+                builds.emplace_back("lit-" + std::to_string(bits) + "-" + std::to_string(pattern) + "-" + std::to_string(texture),
+                                    gl_shaders::LitDefines(f));
+            }
+    return builds;
 }
 
 class ShaderDialects : public ::testing::TestWithParam<gl_shaders::Dialect> {};
@@ -38,14 +63,18 @@ TEST_P(ShaderDialects, EveryProgramCompiles) {
     const fs::path dir = fs::temp_directory_path() / ("cr-shaders-" + std::to_string(getpid()));
     fs::create_directories(dir);
     ASSERT_FALSE(gl_shaders::All().empty());
+    std::vector<fs::path> files;
     for (const auto& p : gl_shaders::All()) {
-        for (bool fragment : {false, true}) {
-            const fs::path file = dir / (std::string(p.name) + (fragment ? ".frag" : ".vert"));
-            std::ofstream(file) << gl_shaders::WithVersionHeader(fragment ? p.fragment : p.vertex, dialect, fragment);
-            const Outcome o = Validate(file);
-            EXPECT_EQ(o.status, 0) << p.name << (fragment ? " fragment" : " vertex") << ":\n" << o.output;
-        }
+        std::vector<std::pair<std::string, std::string>> builds{{p.name, ""}};
+        if (std::string(p.name) == "lit") builds = LitBuilds();
+        for (const auto& [name, defines] : builds)
+            for (bool fragment : {false, true}) {
+                files.push_back(dir / (name + (fragment ? ".frag" : ".vert")));
+                std::ofstream(files.back()) << gl_shaders::WithVersionHeader(defines + (fragment ? p.fragment : p.vertex), dialect, fragment);
+            }
     }
+    const Outcome o = Validate(files);
+    EXPECT_EQ(o.status, 0) << o.output;
     fs::remove_all(dir);
 }
 
