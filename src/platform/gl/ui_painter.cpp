@@ -360,9 +360,11 @@ void UiPainter::Impl::PaintText(ImDrawList& dl, const Text& text, Box box) {
     const int row = a / 3, col = a % 3;
     float y = row == 0 ? box.min.y : row == 1 ? box.centre().y - total * 0.5f : box.max.y - total;
 
-    // Light text over the 3D scene needs a shadow to stay readable on sky and sand alike.
-    const bool shadow = Luminance(c) > 0.6f;
-    const float off = std::max(1.0f, px * 0.06f);
+    // Light text over the 3D scene needs a dark outline to stay readable on a pale sky and sand
+    // alike, however small the screen draws it.
+    const bool outline = Luminance(c) > 0.6f;
+    const float off = std::max(1.0f, px * 0.05f);
+    const ImU32 rim = ToU32({0, 0, 0, 0.6f * c.a});
     const float caretBlink = std::fmod(std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count(), 1.0f);
 
     // A focused field shows a caret after its text.
@@ -376,7 +378,9 @@ void UiPainter::Impl::PaintText(ImDrawList& dl, const Text& text, Box box) {
     for (const auto& [b, e] : lines) {
         const float w = font->CalcTextSizeA(px, FLT_MAX, 0, b, e).x;
         const float x = col == 0 ? box.min.x : col == 1 ? box.centre().x - w * 0.5f : box.max.x - w;
-        if (shadow) dl.AddText(font, px, {x + off, y + off}, ToU32({0, 0, 0, 0.55f * c.a}), b, e);
+        if (outline)
+            for (const ImVec2 d : {ImVec2{-off, -off}, ImVec2{off, -off}, ImVec2{-off, off}, ImVec2{off, off}})
+                dl.AddText(font, px, {x + d.x, y + d.y}, rim, b, e);
         dl.AddText(font, px, {x, y}, ToU32(c), b, e);
         lastX = x + w;
         y += lineH;

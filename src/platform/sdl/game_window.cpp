@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -197,6 +199,15 @@ struct GameWindow::Impl {
 GameWindow::GameWindow() : impl_(std::make_unique<Impl>()) {}
 GameWindow::~GameWindow() { Application::SetUrlOpener(nullptr); }
 
+WindowSize FitWindowToUsableArea(WindowSize wanted, WindowSize usable, WindowSize frame) {
+    constexpr WindowSize kSmallest{320, 240};
+    auto side = [](int want, int room, int smallest) {
+        return std::max(std::min(want, room), std::min(want, smallest));
+    };
+    return {side(wanted.width, usable.width - frame.width, kSmallest.width),
+            side(wanted.height, usable.height - frame.height, kSmallest.height)};
+}
+
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings, std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -215,8 +226,29 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings, std
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;
-    m.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                settings.width, settings.height, flags);
+    // A window larger than the screen's usable area (a small laptop, a phone-sized display) opens
+    // fitted to it, so that nothing of the game is cut off; the frame is known once it is open. The
+    // offscreen driver (screenshots and tests without a display) has no screen to fit.
+    WindowSize size{settings.width, settings.height};
+    SDL_Rect usable{};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool onScreen = !(driver && std::string_view(driver) == "offscreen");
+    const bool fits = onScreen && !settings.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+                      usable.w > 0 && usable.h > 0;
+    if (fits) size = FitWindowToUsableArea(size, {usable.w, usable.h}, {});
+    m.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                size.height, flags);
+    if (m.window && fits) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(m.window, &top, &left, &bottom, &right) == 0) {
+            const WindowSize framed = FitWindowToUsableArea({settings.width, settings.height}, {usable.w, usable.h},
+                                                            {left + right, top + bottom});
+            if (!(framed == size)) {
+                SDL_SetWindowSize(m.window, framed.width, framed.height);
+                SDL_SetWindowPosition(m.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            }
+        }
+    }
     if (!m.window) {
         error = std::string("the window could not be opened: ") + SDL_GetError();
         return nullptr;

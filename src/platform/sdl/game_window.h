@@ -22,6 +22,17 @@ struct WindowSettings {
     bool audio = true;
 };
 
+struct WindowSize {
+    int width = 0, height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+
+// The size a window asked for at `wanted` opens at on a display whose usable area (the screen less
+// its panels and docks) is `usable`, when the window manager adds `frame` (title bar and borders,
+// zero without one) around it: each side shrunk only as far as the area needs, never below the
+// smallest window. The game draws any shape, so a phone-sized screen is filled, not letterboxed.
+WindowSize FitWindowToUsableArea(WindowSize wanted, WindowSize usable, WindowSize frame);
+
 class GameWindow {
 public:
     // Fails with a message for the player when no window or no OpenGL 3.3 core context can be had.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "platform/device.h"
@@ -83,7 +84,7 @@ float Canvas::scaleFactor() const {
     if (!(w > 0 && h > 0 && referenceResolution.x > 0 && referenceResolution.y > 0)) return 0;
     const float logW = std::log2(w / referenceResolution.x);
     const float logH = std::log2(h / referenceResolution.y);
-    const float s = std::exp2(Mathf::Lerp(logW, logH, Mathf::Clamp01(matchWidthOrHeight)));
+    const float s = std::max(std::exp2(Mathf::Lerp(logW, logH, Mathf::Clamp01(matchWidthOrHeight))), minScaleFactor);
     return std::isfinite(s) ? s : 0;
 }
 

@@ -13,7 +13,7 @@ LevelFailPanel BuildLevelFailPanel(const Component* canvas, GameUI* ui) {
     auto* fail = lost.root->gameObject()->AddComponent<LevelFailUI>();
     fail->yourPenaltiesLabel = lost.values[0];
     fail->allowedPenaltiesLabel = lost.values[1];
-    fail->reasonLabel = UiBuild::Label(lost.root, "Reason", UiAnchors::Center(), {0, 145}, {700, 44}, "", 30);
+    fail->reasonLabel = UiBuild::Label(lost.root, "Reason", UiAnchors::Center(), {0, 78}, {700, 32}, "", 30);
     lost.root->gameObject()->SetActive(false);
     ui->levelFailUI = fail;
     return LevelFailPanel{lost.buttons[1]};

@@ -4,8 +4,8 @@
 
 Text* Caption(const Component* parent, const char* name, UiAnchors at, Vector2 pos, const char* caption,
               const char* initial) {
-    UiBuild::Label(parent, std::string(name) + "Caption", at, pos + Vector2{0, 22}, {180, 28}, caption, 20);
-    return UiBuild::Label(parent, name, at, pos - Vector2{0, 10}, {180, 40}, initial, 32);
+    UiBuild::Label(parent, std::string(name) + "Caption", at, pos + Vector2{0, 22}, {160, 28}, caption, 20);
+    return UiBuild::Label(parent, name, at, pos - Vector2{0, 12}, {160, 40}, initial, 32);
 }
 
 Image* DimBackdrop(const Component* parent, const char* name) {

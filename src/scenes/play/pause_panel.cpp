@@ -6,14 +6,15 @@
 
 PausePanel BuildPausePanel(const Component* canvas, GameUI* ui) {
     Image* pause = DimBackdrop(canvas, "PausePanel");
-    UiBuild::Label(pause, "Title", UiAnchors::Center(), {0, 200}, {600, 80}, "Paused", 56);
+    UiBuild::Label(pause, "Title", UiAnchors::Center(), {0, 135}, {600, 64}, "Paused", 56);
+    // Two by two, so that a phone's short screen holds them under the title.
     PausePanel panel;
-    panel.resume = ClickButton(pause, "ResumeButton", UiAnchors::Center(), {0, 90}, {300, 80}, "Resume",
+    panel.resume = ClickButton(pause, "ResumeButton", UiAnchors::Center(), {-155, 40}, {280, 76}, "Resume",
                                WeakCall(ui, &GameUI::ResumeGame));
-    panel.sound = ClickButton(pause, "SoundButton", UiAnchors::Center(), {0, -5}, {300, 80}, "Sound", nullptr);
-    ClickButton(pause, "RestartButton", UiAnchors::Center(), {0, -100}, {300, 80}, "Restart",
+    panel.sound = ClickButton(pause, "SoundButton", UiAnchors::Center(), {155, 40}, {280, 76}, "Sound", nullptr);
+    ClickButton(pause, "RestartButton", UiAnchors::Center(), {-155, -60}, {280, 76}, "Restart",
                 WeakCall(ui, &GameUI::Restart));
-    ClickButton(pause, "HomeButton", UiAnchors::Center(), {0, -195}, {300, 80}, "Home", WeakCall(ui, &GameUI::Home));
+    ClickButton(pause, "HomeButton", UiAnchors::Center(), {155, -60}, {280, 76}, "Home", WeakCall(ui, &GameUI::Home));
     pause->gameObject()->SetActive(false);
     ui->pauseUI = pause->gameObject();
     return panel;

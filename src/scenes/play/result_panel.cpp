@@ -4,8 +4,11 @@
 #include "scenes/scene_builders.h"
 
 namespace {
-constexpr float kValuesY = 80;
-constexpr float kButtonsY = -120;
+// Compact enough for a phone's short canvas (about 520 units): clear of the display's labels above
+// and of the steering slider below.
+constexpr float kTitleY = 130;
+constexpr float kValuesY = 20;
+constexpr float kButtonsY = -100;
 constexpr Vector2 kButtonSize{200, 80};
 }  // namespace
 
@@ -13,7 +16,7 @@ ResultPanel BuildResultPanel(const Component* canvas, const char* name, const ch
                              std::initializer_list<ResultValue> values, std::initializer_list<ResultButton> buttons) {
     ResultPanel panel;
     panel.root = DimBackdrop(canvas, name);
-    UiBuild::Label(panel.root, "Title", UiAnchors::Center(), {0, 200}, {700, 80}, title, 56);
+    UiBuild::Label(panel.root, "Title", UiAnchors::Center(), {0, kTitleY}, {700, 64}, title, 56);
     for (const ResultValue& v : values)
         panel.values.push_back(Caption(panel.root, v.name, UiAnchors::Center(), {v.x, kValuesY}, v.caption, ""));
     for (const ResultButton& b : buttons)

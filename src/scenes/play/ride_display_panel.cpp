@@ -5,17 +5,17 @@
 #include "scenes/scene_builders.h"
 
 RideDisplayPanel BuildRideDisplayPanel(const Component* canvas, GameUI* ui) {
-    ui->cashLabel = Caption(canvas, "CashLabel", UiAnchors::TopLeft(), {110, -40}, "Cash", "0");
-    ui->penaltiesLabel = Caption(canvas, "PenaltiesLabel", UiAnchors::TopLeft(), {300, -40}, "Penalties", "0/0");
-    ui->hurdlesLabel = Caption(canvas, "HurdlesLabel", UiAnchors::TopLeft(), {490, -40}, "Hurdles", "0/0");
-    ui->timeLabel = Caption(canvas, "TimeLabel", UiAnchors::TopLeft(), {680, -40}, "Time", "00:00");
-    ui->gearLabel = Caption(canvas, "GearLabel", UiAnchors::TopLeft(), {870, -40}, "Gear", "Halt");
+    ui->cashLabel = Caption(canvas, "CashLabel", UiAnchors::TopLeft(), {40, -40}, "Cash", "0");
+    ui->penaltiesLabel = Caption(canvas, "PenaltiesLabel", UiAnchors::TopLeft(), {205, -40}, "Penalties", "0/0");
+    ui->hurdlesLabel = Caption(canvas, "HurdlesLabel", UiAnchors::TopLeft(), {370, -40}, "Hurdles", "0/0");
+    ui->timeLabel = Caption(canvas, "TimeLabel", UiAnchors::TopLeft(), {535, -40}, "Time", "00:00");
+    ui->gearLabel = Caption(canvas, "GearLabel", UiAnchors::TopLeft(), {700, -40}, "Gear", "Halt");
     // Under the display, over the ring: what to do first.
     ui->promptLabel = UiBuild::Label(canvas, "RidePrompt", UiAnchors::Top(), {0, -150}, {900, 50},
                                      "Press W (or Faster) to ride on", 34);
     ui->promptLabel->gameObject()->SetActive(false);
     RideDisplayPanel panel;
-    panel.pause = ClickButton(canvas, "PauseButton", UiAnchors::TopRight(), {-70, -50}, {100, 70}, "II",
+    panel.pause = ClickButton(canvas, "PauseButton", UiAnchors::TopRight(), {-20, -20}, {96, 72}, "II",
                               WeakCall(ui, &GameUI::PauseGame));
     return panel;
 }

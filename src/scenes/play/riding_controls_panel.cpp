@@ -18,12 +18,15 @@ std::function<void()> OnRiddenHorse(R (Locomotion::*act)()) {
 }  // namespace
 
 void BuildRidingControlsPanel(const Component* canvas, SteeringJoystick* joystick) {
+    // Low in the right-hand corner, under the thumb and below the horizon, where the next fence
+    // never shows: a turn brings it in from the side at the horizon's height, and the ground just
+    // beside the camera holds only fences already passed.
     RectTransform* riding = UiBuild::Rect(canvas, "RidingControls", UiAnchors::Stretch(), {0, 0}, {0, 0});
-    ClickButton(riding, "GearUpButton", UiAnchors::Right(), {-90, 130}, {130, 100}, "Faster",
+    ClickButton(riding, "GearUpButton", UiAnchors::BottomRight(), {-20, 236}, {124, 76}, "Faster",
                 OnRiddenHorse(&Locomotion::GearUp));
-    ClickButton(riding, "GearDownButton", UiAnchors::Right(), {-90, 10}, {130, 100}, "Slower",
+    ClickButton(riding, "GearDownButton", UiAnchors::BottomRight(), {-20, 145}, {124, 76}, "Slower",
                 OnRiddenHorse(&Locomotion::GearDown));
-    ClickButton(riding, "JumpButton", UiAnchors::Right(), {-90, -110}, {130, 100}, "Jump",
+    ClickButton(riding, "JumpButton", UiAnchors::BottomRight(), {-20, 20}, {124, 110}, "Jump",
                 OnRiddenHorse(&Locomotion::Jump));
     riding->gameObject()->SetActive(false);
     joystick->riderUI = riding->gameObject();

@@ -6,7 +6,7 @@ namespace {
 GameObject* HoldButton(const Component* canvas, SteeringJoystick* joystick, const char* name, UiAnchors at,
                        Vector2 pos, const char* label, void (SteeringJoystick::*down)(),
                        void (SteeringJoystick::*up)()) {
-    Image* face = UiBuild::Panel(canvas, name, at, pos, {150, 150}, Color(1, 1, 1, 0.5f), "steer_button");
+    Image* face = UiBuild::Panel(canvas, name, at, pos, {120, 120}, Color(1, 1, 1, 0.5f), "steer_button");
     UiBuild::Label(face, "Label", UiAnchors::Stretch(), {0, 0}, {0, 0}, label, 48);
     auto* trigger = face->gameObject()->AddComponent<EventTrigger>();
     trigger->onPointerDown.AddListener(WeakCall(joystick, down));
@@ -16,14 +16,16 @@ GameObject* HoldButton(const Component* canvas, SteeringJoystick* joystick, cons
 }  // namespace
 
 SteeringPanel BuildSteeringPanel(const Component* canvas) {
-    Image* sliderBack = UiBuild::Panel(canvas, "SteeringSlider", UiAnchors::Bottom(), {0, 90}, {600, 110},
+    // Low and slim: the fence the horse is about to jump passes just above it.
+    Image* sliderBack = UiBuild::Panel(canvas, "SteeringSlider", UiAnchors::Bottom(), {0, 16}, {520, 84},
                                        Color(1, 1, 1, 0.35f), "slider_background");
-    UiBuild::Panel(sliderBack, "Knob", UiAnchors::Center(), {0, 0}, {96, 96}, Color(1, 1, 1, 0.9f), "slider_knob");
+    UiBuild::Panel(sliderBack, "Knob", UiAnchors::Center(), {0, 0}, {76, 76}, Color(1, 1, 1, 0.9f), "slider_knob");
     auto* joystick = sliderBack->gameObject()->AddComponent<SteeringJoystick>();
     joystick->yInput = 1.0f;  // the horse runs at its gear's full speed; the gears set the pace
-    joystick->leftBtn = HoldButton(canvas, joystick, "LeftButton", UiAnchors::BottomLeft(), {100, 100}, "<",
+    // Both under the left thumb; the right one holds the gears and the jump.
+    joystick->leftBtn = HoldButton(canvas, joystick, "LeftButton", UiAnchors::BottomLeft(), {16, 16}, "<",
                                    &SteeringJoystick::LeftPressed, &SteeringJoystick::LeftReleased);
-    joystick->rightBtn = HoldButton(canvas, joystick, "RightButton", UiAnchors::BottomRight(), {-100, 100}, ">",
+    joystick->rightBtn = HoldButton(canvas, joystick, "RightButton", UiAnchors::BottomLeft(), {148, 16}, ">",
                                     &SteeringJoystick::RightPressed, &SteeringJoystick::RightReleased);
     return SteeringPanel{joystick};
 }

@@ -101,7 +101,10 @@ TEST_P(CanvasScale, ScalesTheTreeToTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Screens, CanvasScale,
                          ::testing::Values(ScaleCase{1280, 720, 0.5f, 1}, ScaleCase{2560, 1440, 0.5f, 2},
                                            ScaleCase{1920, 1080, 0, 1.5f}, ScaleCase{1280, 1440, 0, 1},
-                                           ScaleCase{1280, 1440, 1, 2}, ScaleCase{1280, 1440, 0.5f, std::sqrt(2.0f)}));
+                                           ScaleCase{1280, 1440, 1, 2}, ScaleCase{1280, 1440, 0.5f, std::sqrt(2.0f)},
+                                           // A phone-sized screen keeps the smallest scale (0.6 unclamped).
+                                           ScaleCase{844, 390, 0.5f, 0.75f}, ScaleCase{640, 360, 1, 0.75f},
+                                           ScaleCase{960, 540, 0.5f, 0.75f}, ScaleCase{1024, 576, 0.5f, 0.8f}));
 
 TEST_F(UiFixture, ScreenPointToLocalIsRelativeToThePivotInReferenceUnits) {
     Screen::SetSize(2560, 1440);  // scale 2

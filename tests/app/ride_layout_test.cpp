@@ -1,0 +1,203 @@
+// Where the ride's controls sit, from a phone held sideways to a desktop window: each one a
+// finger's size, none over another, every label legible, and the fence ahead never under one.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/autopilot.h"
+#include "app/game_setup.h"
+#include "levelplay/game_manager.h"
+#include "levelplay/navigation_guide.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/scenes.h"
+#include "platform/ui.h"
+#include "shell/scene_loader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr double kFrame = 1.0 / 60.0;
+constexpr float kTouchTarget = 48;  // pixels: about 9 mm at 160 dpi
+constexpr float kSmallestText = 14;  // pixels of font size
+
+struct ScreenCase {
+    int width, height;
+};
+
+// Buttons shown together during the ride, and each panel's buttons.
+const std::vector<std::vector<const char*>> kControlGroups = {
+    {"StartButton", "PauseButton"},
+    {"PauseButton", "RidingControls/GearUpButton", "RidingControls/GearDownButton", "RidingControls/JumpButton",
+     "SteeringSlider", "LeftButton", "RightButton"},
+    {"PausePanel/ResumeButton", "PausePanel/SoundButton", "PausePanel/RestartButton", "PausePanel/HomeButton"},
+    {"LevelCompletePanel/HomeButton", "LevelCompletePanel/RestartButton", "LevelCompletePanel/NextButton"},
+    {"LevelFailPanel/HomeButton", "LevelFailPanel/RestartButton"},
+    {"ChapterUnlockedPanel/OkButton"},
+};
+
+class RideLayout : public ::testing::TestWithParam<ScreenCase> {
+protected:
+    void SetUp() override {
+        Log::SetEchoToStderr(false);
+        char name[] = "/tmp/clearround-layout-XXXXXX";
+        data_ = mkdtemp(name);
+        GameSetup::Settings s;
+        s.dataDir = data_.string();
+        s.screenWidth = GetParam().width;
+        s.screenHeight = GetParam().height;
+        std::string error;
+        game_ = GameSetup::Create(s, error);
+        ASSERT_TRUE(game_) << error;
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+        Frames(2);
+    }
+    void TearDown() override {
+        game_.reset();
+        std::error_code ec;
+        if (!data_.empty()) fs::remove_all(data_, ec);
+        Log::SetEchoToStderr(true);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) game_->Frame(kFrame);
+    }
+    void EnterRide(int level) {
+        GameManager::ChapterNo = 1;
+        GameManager::LevelNo = level;
+        SceneLoader::LoadScene("PlayScene");
+        for (int i = 0; i < 120 && SceneManager::activeSceneName() != "PlayScene"; ++i) Frames(1);
+        ASSERT_EQ(SceneManager::activeSceneName(), "PlayScene");
+        Frames(3);
+    }
+    // "Panel/Button" names a child of a named object: several panels have a "HomeButton".
+    static GameObject* Find(const std::string& path) {
+        const size_t slash = path.find('/');
+        GameObject* go = SceneManager::activeScene()->Find(path.substr(0, slash));
+        if (!go || slash == std::string::npos) return go;
+        Transform* child = go->transform().Find(path.substr(slash + 1));
+        return child ? child->gameObject() : nullptr;
+    }
+    static Rect ScreenRectOf(const std::string& path) {
+        GameObject* go = Find(path);
+        EXPECT_NE(go, nullptr) << path;
+        return go ? go->GetComponent<RectTransform>()->screenRect() : Rect{};
+    }
+    float width() const { return static_cast<float>(GetParam().width); }
+    float height() const { return static_cast<float>(GetParam().height); }
+
+    fs::path data_;
+    std::unique_ptr<GameSetup> game_;
+};
+
+TEST_P(RideLayout, EveryControlIsATouchTargetOnScreenAndClearOfTheOthers) {
+    EnterRide(1);
+    for (const auto& group : kControlGroups) {
+        std::vector<Rect> rects;
+        for (const char* name : group) {
+            SCOPED_TRACE(name);
+            const Rect r = ScreenRectOf(name);
+            EXPECT_GE(r.width, kTouchTarget);
+            EXPECT_GE(r.height, kTouchTarget);
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            EXPECT_LE(r.xMax(), width());
+            EXPECT_LE(r.yMax(), height());
+            for (size_t i = 0; i < rects.size(); ++i) EXPECT_FALSE(r.Overlaps(rects[i])) << "over " << group[i];
+            rects.push_back(r);
+        }
+    }
+}
+
+TEST_P(RideLayout, EveryLabelOfTheRideIsLegibleAndOnScreen) {
+    EnterRide(1);
+    GameObject* canvas = SceneManager::activeScene()->Find("RideCanvas");
+    ASSERT_NE(canvas, nullptr);
+    const float scale = canvas->GetComponent<Canvas>()->scaleFactor();
+    std::vector<Text*> labels;
+    canvas->GetComponentsInChildren<Text>(labels, true);
+    for (const Text* text : labels) {
+        SCOPED_TRACE(text->gameObject()->name() + " \"" + text->text + "\"");
+        EXPECT_GE(static_cast<float>(text->fontSize) * scale, kSmallestText);
+        const Rect r = text->rectTransform()->screenRect();
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.xMax(), width());
+        EXPECT_LE(r.yMax(), height());
+    }
+    EXPECT_GT(labels.size(), 20u);
+
+    // A panel's own labels and buttons keep apart, and clear of the display's row along the top,
+    // which still shows dimmed behind it.
+    std::vector<Rect> display;
+    for (const char* name : {"CashLabel", "PenaltiesLabel", "HurdlesLabel", "TimeLabel", "GearLabel"})
+        for (const std::string& part : {std::string(name), std::string(name) + "Caption"}) display.push_back(ScreenRectOf(part));
+    for (const char* panel : {"PausePanel", "LevelCompletePanel", "LevelFailPanel", "ChapterUnlockedPanel"}) {
+        Transform& root = Find(panel)->transform();
+        std::vector<std::pair<std::string, Rect>> parts;
+        for (Transform* child : root.children()) {
+            GameObject* go = child->gameObject();
+            if (!go->GetComponent<Text>() && !go->GetComponent<Button>()) continue;
+            const Rect r = go->GetComponent<RectTransform>()->screenRect();
+            for (const auto& [other, o] : parts) EXPECT_FALSE(r.Overlaps(o)) << panel << ": " << go->name() << " over " << other;
+            for (const Rect& d : display) EXPECT_FALSE(r.Overlaps(d)) << panel << ": " << go->name() << " over the display";
+            parts.emplace_back(go->name(), r);
+        }
+        EXPECT_GE(parts.size(), 2u) << panel;
+    }
+}
+
+// The autopilot rides every course; whenever the fence it rides at is still some way ahead, no
+// point of it (the feet and the tops of its wings) lies under a control of the ride.
+TEST_P(RideLayout, TheFenceAheadIsNeverUnderAControl) {
+    for (int level = 1; level <= 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        EnterRide(level);
+        GameObject::Create("Autopilot")->AddComponent<Autopilot>();
+        int seen = 0, hidden = 0;
+        std::string firstHidden;
+        for (int frame = 0; frame < 60 * 150 && !GameManager::instance->isGameOver; ++frame) {
+            Frames(1);
+            NavigationGuide* guide = NavigationGuide::Instance;
+            GameObject* hurdle = guide ? guide->currentHurdle.get() : nullptr;
+            GameObject* horse = GameManager::instance->rider.get();
+            const Camera* camera = Camera::main();
+            if (!hurdle || !horse || !camera) continue;
+            const Transform& h = hurdle->transform();
+            if (Vector3::Distance(horse->transform().position(), h.position()) < 10) continue;
+            std::vector<std::pair<const char*, Rect>> controls;
+            for (const char* name : kControlGroups[1])
+                if (GameObject* go = Find(name); go && go->GetComponent<Image>()->isActiveAndEnabled())
+                    controls.emplace_back(name, go->GetComponent<RectTransform>()->screenRect());
+            const float halfWidth = hurdle->GetComponent<BoxCollider>()->size.z / 2;
+            for (float across : {-halfWidth, 0.0f, halfWidth})
+                for (float up : {0.1f, 1.2f}) {
+                    const Vector3 p = camera->WorldToScreenPoint(h.TransformPoint({0, up, across}), GetParam().width,
+                                                                 GetParam().height);
+                    if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x > width() || p.y > height()) continue;
+                    ++seen;
+                    for (const auto& [name, r] : controls)
+                        if (r.Contains({p.x, p.y})) {
+                            if (hidden++ == 0)
+                                firstHidden = hurdle->name() + " under " + name + " at frame " + std::to_string(frame);
+                        }
+                }
+        }
+        EXPECT_TRUE(GameManager::instance->isGameOver) << "the ride did not end";
+        EXPECT_GT(seen, 1000);
+        EXPECT_EQ(hidden, 0) << firstHidden;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RideLayout,
+                         ::testing::Values(ScreenCase{844, 390}, ScreenCase{1280, 720}, ScreenCase{2532, 1170},
+                                           ScreenCase{1024, 768}, ScreenCase{800, 600}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
