@@ -144,7 +144,13 @@ BENCHMARK(BM_RideCourse3)->Iterations(5)->Unit(benchmark::kMillisecond);
 double RunPeer(const std::string& folder) {
     // The folder goes into a shell command between single quotes.
     if (folder.find('\'') != std::string::npos) return -1;
-    const std::string cmd = "godot3-server --fixed-fps 60 --path '" + folder + "' 2>/dev/null";
+    // Without its project the engine opens an empty one and runs for ever; and a peer that hangs
+    // must not hold the benchmark: it gets kPeerSeconds, far beyond its 7,200 frames.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / "project.godot", ec)) return -1;
+    constexpr int kPeerSeconds = 300;
+    const std::string cmd = "timeout --kill-after=10 " + std::to_string(kPeerSeconds) +
+                            " godot3-server --fixed-fps 60 --path '" + folder + "' 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     std::array<char, 512> line{};
@@ -179,7 +185,9 @@ void BM_RideBesidePeer(benchmark::State& state) {
         const RideFigures f = game.Ride();
         const double theirs = RunPeer(PeerFolder());
         if (theirs <= 0) {
-            state.SkipWithError("the peer printed no time per frame");
+            state.SkipWithError(("the peer in " + PeerFolder() +
+                                 " printed no time per frame (no project.godot there, or it did not finish in time)")
+                                    .c_str());
             return;
         }
         ours += f.wall / static_cast<double>(f.frames) * 1e6;

@@ -15,4 +15,9 @@ build="${1:-build/release}"
 if [ ! -d "$build" ]; then bash scripts/build.sh release; fi
 cmake --build "$build" --target bench_ride
 export CR_PEER_RIDE="${CR_PEER_RIDE:-$(cd .. && pwd)/shared/peers/godot-ride}"
+# Without its project the peer engine starts an empty one and never ends.
+if [ ! -f "$CR_PEER_RIDE/project.godot" ]; then
+  echo "bench_ride: no peer ride scene at $CR_PEER_RIDE (no project.godot); set CR_PEER_RIDE" >&2
+  exit 1
+fi
 "$build/bench_ride" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true

@@ -15,6 +15,12 @@ PACKAGES=(
   libcpp-httplib-dev libhiredis-dev libssl-dev redis-server
 )
 
+# `setup.sh fuzz`: also what scripts/fuzz_data.sh needs (clang with libFuzzer); the tests and CI do
+# not need it.
+if [ "${1:-}" = "fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

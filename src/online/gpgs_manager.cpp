@@ -20,10 +20,11 @@ void GPGSManager::SignIn() {
 }
 
 void GPGSManager::OnSignInResult(bool success, ResponseStatus status) {
+    // Error level, as the handler always wrote; the origin tells a terminal reader what succeeded.
     if (success)
-        Log::Error("Success");
+        Log::Error(kSignInOrigin, "Success");
     else
-        Log::Error(std::string("error: ") + ToString(status));
+        Log::Error(kSignInOrigin, std::string("error: ") + ToString(status));
 }
 
 void GPGSManager::PostScore(int score, ServerResponse response) {

@@ -52,4 +52,6 @@ public:
 private:
     static void OnSignInResult(bool success, ResponseStatus status);
     void Display(const LeaderboardScoreData& data, const std::vector<UserProfile>& users);
+    // Where the sign-in result handler's lines say they come from.
+    static constexpr const char* kSignInOrigin = "leaderboard sign-in";
 };

@@ -13,12 +13,15 @@ enum class LogLevel { Info, Error };
 struct LogLine {
     LogLevel level;
     std::string text;
+    std::string origin;  // empty, or the part of the game the line comes from
 };
 
 class LogSink {
 public:
     virtual ~LogSink() = default;
-    virtual void Write(LogLevel level, std::string_view text) = 0;
+    // `origin` names the part of the game a line comes from when its text alone does not say
+    // (a bare "Success"); it is empty for most lines. Sinks that show lines to a person show it.
+    virtual void Write(LogLevel level, std::string_view origin, std::string_view text) = 0;
 };
 
 class Log {
@@ -26,6 +29,9 @@ public:
     static void Info(std::string_view text);
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
+    // A line whose text does not say where it comes from; the terminal shows "origin: text".
+    static void Error(std::string_view origin, std::string_view text);
+    static void Write(LogLevel level, std::string_view origin, std::string_view text);
 
     static void AddSink(LogSink* sink);
     static void RemoveSink(LogSink* sink);
@@ -45,7 +51,7 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    void Write(LogLevel level, std::string_view text) override;
+    void Write(LogLevel level, std::string_view origin, std::string_view text) override;
     const std::vector<LogLine>& lines() const { return lines_; }
     bool Contains(std::string_view fragment) const;
     int Count(LogLevel level) const;

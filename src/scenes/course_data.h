@@ -24,7 +24,8 @@
 //
 // A faulty file stops the game before any scene is built (the executable names the file and the
 // field and exits non-zero). A level past the last course is refused on the command line; should
-// the ride scene still be asked for one, it rides the last course and logs an error.
+// the ride scene still be asked for one, it logs an error and rides the last course as the level
+// selected, so that a win stores the progress of the course ridden.
 #include <filesystem>
 #include <optional>
 #include <string>

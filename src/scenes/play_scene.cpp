@@ -67,9 +67,11 @@ int RiddenCourse(const CourseData& courses) {
         GameManager::LevelNo = 1;
     }
     if (GameManager::LevelNo > n) {
+        // The level itself becomes the last one, so that a win stores the progress of the course
+        // ridden, not of a level that has none.
         Log::Error("ERROR: " + std::string(CourseData::kFileName) + " has no course for level " +
                    std::to_string(GameManager::LevelNo) + "; riding its last course (" + std::to_string(n) + ")");
-        return n - 1;
+        GameManager::LevelNo = n;
     }
     return GameManager::LevelNo - 1;
 }
@@ -260,8 +262,6 @@ void BuildPlayScene(Scene& scene, const GameData& data) {
 
     GameObject* waypoints = nullptr;
     BuildCourses(courses, b, waypoints);
-    // A level past the last course rides the last one (logged above) rather than reading beyond the list.
-    while (static_cast<int>(b.levels.size()) < GameManager::LevelNo) b.levels.push_back(b.levels[static_cast<size_t>(ridden)]);
 
     auto steering = std::make_shared<SharedVector2>();
     for (size_t i = 0; i < data.stable.horses.size(); ++i)

@@ -206,6 +206,13 @@ TEST_F(CommandLine, TheHomeMenuAsksTheVersionServerUnlessWebRequestsAreOff) {
     }
 }
 
+TEST_F(CommandLine, TheSignInsSuccessSaysWhereItComesFrom) {
+    const ProcessResult r = Clearround("--headless " + DataDir());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("leaderboard sign-in: Success\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\nSuccess\n"), std::string::npos) << r.out;
+}
+
 TEST_F(CommandLine, WithoutADisplayItRidesHeadlessAndASecondRunGoesOnFromTheFirst) {
     const ProcessResult first = Clearround(DataDir());
     EXPECT_EQ(first.exitCode, 0) << first.out;

@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
+#include "app/first_scene.h"
+#include "levelplay/game_manager.h"
 #include "platform/log.h"
 #include "platform/objects.h"
+#include "platform/scenes.h"
 #include "platform/store.h"
+#include "shell/scene_names.h"
 
 namespace fs = std::filesystem;
 
@@ -44,4 +49,40 @@ TEST(GameSetup, AWriteMadeWhileTheGameShutsDownReachesThePlayersFile) {
     fs::remove_all(dir);
     Log::SetEchoToStderr(true);
 }
+// The home scene selects the next level to play when it is built; a level chosen on the command
+// line comes after that and is the one ridden.
+struct Choice {
+    std::optional<int> chapter, level;
+    int expectChapter, expectLevel;
+};
+class FirstScene : public ::testing::TestWithParam<Choice> {};
+
+TEST_P(FirstScene, RidesTheLevelChosenOnTheCommandLine) {
+    Log::SetEchoToStderr(false);
+    char name[] = "/tmp/clearround-setup-XXXXXX";
+    const fs::path dir = mkdtemp(name);
+    {
+        GameSetup::Settings s;
+        s.dataDir = dir.string();
+        std::string error;
+        auto game = GameSetup::Create(s, error);
+        ASSERT_TRUE(game) << error;
+        Options options;
+        options.chapter = GetParam().chapter;
+        options.level = GetParam().level;
+        EXPECT_TRUE(OpenFirstScene(options));
+        for (int i = 0; i < 60 && SceneManager::activeSceneName() != scene_names::kPlay; ++i) game->Frame(1.0 / 60);
+        ASSERT_EQ(SceneManager::activeSceneName(), scene_names::kPlay);
+        game->Frame(1.0 / 60);
+        EXPECT_EQ(GameManager::LevelNo, GetParam().expectLevel);
+        EXPECT_EQ(GameManager::ChapterNo, GetParam().expectChapter);
+        ASSERT_NE(GameManager::instance, nullptr);
+        EXPECT_EQ(GameManager::instance->remainingTime, game->data().courses.courses[GetParam().expectLevel - 1].time);
+    }
+    fs::remove_all(dir);
+    Log::SetEchoToStderr(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FirstScene,
+                         ::testing::Values(Choice{std::nullopt, 3, 1, 3}, Choice{2, 5, 2, 5}, Choice{1, 10, 1, 10}));
 }  // namespace

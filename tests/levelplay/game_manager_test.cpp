@@ -3,6 +3,8 @@
 #include "levelplay/game_manager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +253,27 @@ TEST_F(GameManagerTest, TimeRunningOutBeforeTheFinalHurdleIsJudgedFailsTheRide) 
     EXPECT_EQ(StoredProgress(), -1);
 }
 
+// The final hurdle's judgement and the countdown's last tick fall due at the same moment: the tick
+// was scheduled first and runs first, so the time is up before the judgement and the ride fails,
+// at every frame rate and for every course time.
+class SameMomentEnd : public RideFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SameMomentEnd, TheLastTickBeforeTheFinalJudgementFailsTheRide) {
+    const int fps = GetParam();
+    for (int seconds = 1; seconds <= 3; ++seconds) {
+        StartRide({.hurdles = 1, .time = seconds});
+        game->StartTimer();
+        const int frames = static_cast<int>(std::lround((seconds - 0.5) * fps));
+        for (int i = 0; i < frames; ++i) rt.Frame(1.0 / fps);
+        Enter(0);  // judged half a second later, when the last tick comes
+        for (int i = 0; i < 3 * fps; ++i) rt.Frame(1.0 / fps);
+        EXPECT_TRUE(FailShown()) << seconds << " s course at " << fps << " frames a second";
+        EXPECT_FALSE(CompleteShown()) << seconds << " s course at " << fps << " frames a second";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, SameMomentEnd, ::testing::Values(30, 50, 60, 100, 120, 144, 240));
+
 TEST_F(GameManagerTest, ACourseWithoutHurdlesEndsOnlyAtTheEndOfThePath) {
     StartRide({.hurdles = 0});
     game->StartTimer();
@@ -298,4 +321,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{"NextLevelOfAChapter", 2, 4, 13, 14, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The win's own save: the progress is on disk at once, not only when the complete panel saves the
+// cash a second later (a crash in between must not lose the level).
+TEST_F(GameManagerTest, AFirstWinsProgressIsOnDiskBeforeThePanelSavesTheCash) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "cr-progress-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path folder = tmpl;
+    {
+        auto store = SettingsStore::Open(folder);
+        Store::Install(store.get());
+        GameManager::ChapterNo = 1;
+        GameManager::LevelNo = 4;
+        StartRide({.hurdles = 0});
+        game->SetLevelComplete();
+        EXPECT_EQ(SettingsStore::Open(folder)->GetInt(StoredKeys::kLevelsPlayed, 0), 4);
+        Store::Install(nullptr);
+    }
+    std::filesystem::remove_all(folder);
+}
 }  // namespace

@@ -50,12 +50,13 @@ struct PayoutCase {
     int penalties;
     const char* earned;
     int balance;
+    int allowance = 1;
 };
 class Payout : public ResultTest, public ::testing::WithParamInterface<PayoutCase> {};
 
 TEST_P(Payout, PaysTheCashEarnedAndPostsTheNewBalance) {
     const PayoutCase& c = GetParam();
-    StartRide({.hurdles = 0});
+    StartRide({.hurdles = 0, .allowedPenalties = c.allowance});
     game->collectedCash = 100 * c.pickUps;
     game->penalties = c.penalties;
     game->SetLevelComplete();
@@ -77,7 +78,10 @@ TEST_P(Payout, PaysTheCashEarnedAndPostsTheNewBalance) {
 INSTANTIATE_TEST_SUITE_P(Cases, Payout,
                          ::testing::Values(PayoutCase{"TwoPickUpsClean", 2, 0, "200", 700},
                                            PayoutCase{"TwoPickUpsOneKnock", 2, 1, "150", 650},
-                                           PayoutCase{"OneKnockNoPickUp", 0, 1, "-50", 450}),
+                                           PayoutCase{"OneKnockNoPickUp", 0, 1, "-50", 450},
+                                           // 50 for each knock, however many the course allows.
+                                           PayoutCase{"FourPickUpsTwoKnocks", 4, 2, "300", 800, 2},
+                                           PayoutCase{"OnePickUpThreeKnocks", 1, 3, "-50", 450, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FailCase {

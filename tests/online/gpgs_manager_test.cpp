@@ -96,6 +96,7 @@ TEST_F(GPGSManagerTest, SignInAuthenticatesAndLogsTheResult) {
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
     EXPECT_EQ(log.lines()[0].text, "Success");
+    EXPECT_EQ(log.lines()[0].origin, "leaderboard sign-in");
 
     GPGSManager::SignIn();  // the next home scene's overlay closing
     EXPECT_EQ(client.authenticateCalls(), 1);

@@ -83,11 +83,13 @@ TEST_F(GameScenes, ALevelPastTheLastCourseRidesTheLastCourseAndSaysSo) {
     ASSERT_TRUE(SceneManager::LoadSceneNow("PlayScene"));
     Frames(2);
     ASSERT_NE(GameManager::instance, nullptr);
-    EXPECT_EQ(GameManager::LevelNo, 7);  // the selection stays what the player chose
+    // The level itself becomes the last course's, so what is ridden and what a win stores agree.
+    EXPECT_EQ(GameManager::LevelNo, 1);
     EXPECT_EQ(GameManager::instance->currentLevel().hurdles.size(), 2u);
     EXPECT_TRUE(Find("Hurdle 1.1")->activeSelf());
     EXPECT_EQ(NavigationGuide::Instance->currentHurdle.get(), Find("Hurdle 1.1"));
     EXPECT_TRUE(log.Contains("has no course for level 7")) << "no warning logged";
+    EXPECT_EQ(GameManager::ProgressNumber(), 1);
 }
 
 TEST_F(GameScenes, BarsRestUntouchedAndNothingIsJudgedBeforeTheRide) {

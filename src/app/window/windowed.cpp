@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "app/first_scene.h"
 #include "app/game_setup.h"
 #include "app/level_lock.h"
-#include "app/menu_pilot.h"
 #include "app/share_notice.h"
 #include "app/window/window_loop.h"
 #include "levelplay/game_manager.h"
@@ -109,20 +109,7 @@ int RunWindowed(const Options& options) {
         game->runtime.RemoveService(renderer.get());
         return kExitBadArguments;
     }
-    if (chosen) {
-        GameManager::ChapterNo = chapter;
-        GameManager::LevelNo = level;
-    }
-    SceneManager::LoadSceneNow(scene_names::kHome);
-    if (chosen) {
-        SceneLoader::LoadScene(scene_names::kPlay);
-    } else if (options.autopilot) {
-        // From the home scene, as a player: through the panels to the next level to play.
-        const LevelPosition next = LevelProgress::Next();
-        auto* hands = GameObject::Create("MenuPilot")->AddComponent<MenuPilot>();
-        hands->chapter = next.chapter;
-        hands->level = next.level;
-    }
+    OpenFirstScene(options);
 
     int exitCode = RunWindowLoop(*window, *renderer, *game, options);
     QualitySettings::SetListener(nullptr);

@@ -44,9 +44,21 @@ void EchoLine(LogLevel level, std::string_view text) {
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-void Log::Write(LogLevel level, std::string_view text) {
-    if (g_echo && (!g_errorsOnly || level == LogLevel::Error)) EchoLine(level, text);
-    for (LogSink* sink : Sinks()) sink->Write(level, text);
+void Log::Error(std::string_view origin, std::string_view text) { Write(LogLevel::Error, origin, text); }
+void Log::Write(LogLevel level, std::string_view text) { Write(level, {}, text); }
+
+void Log::Write(LogLevel level, std::string_view origin, std::string_view text) {
+    if (g_echo && (!g_errorsOnly || level == LogLevel::Error)) {
+        if (origin.empty()) {
+            EchoLine(level, text);
+        } else {
+            std::string line(origin);
+            line += ": ";
+            line += text;
+            EchoLine(level, line);
+        }
+    }
+    for (LogSink* sink : Sinks()) sink->Write(level, origin, text);
 }
 
 void Log::AddSink(LogSink* sink) { Sinks().push_back(sink); }
@@ -60,7 +72,9 @@ void Log::FlushEcho() { TheEcho().Flush(); }
 
 LogCapture::LogCapture() { Log::AddSink(this); }
 LogCapture::~LogCapture() { Log::RemoveSink(this); }
-void LogCapture::Write(LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); }
+void LogCapture::Write(LogLevel level, std::string_view origin, std::string_view text) {
+    lines_.push_back({level, std::string(text), std::string(origin)});
+}
 bool LogCapture::Contains(std::string_view fragment) const {
     return std::any_of(lines_.begin(), lines_.end(),
                        [&](const LogLine& l) { return l.text.find(fragment) != std::string::npos; });

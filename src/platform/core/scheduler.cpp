@@ -1,8 +1,11 @@
 #include "platform/core/scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+int64_t Microseconds(double seconds) { return std::llround(seconds * 1e6); }
+
 // std::*_heap build a max-heap; this order puts the earliest (due, seq) on top.
 struct Later {
     template <class H>
@@ -43,7 +46,7 @@ void Scheduler::Schedule(Component* target, const detail::MethodKey& key, detail
 void Scheduler::Push(uint32_t index) {
     Entry& e = entries_[index];
     e.seq = nextSeq_++;
-    heap_.push_back({e.due, e.seq, index});
+    heap_.push_back({Microseconds(e.due), e.seq, index});
     std::push_heap(heap_.begin(), heap_.end(), Later{});
 }
 
@@ -94,7 +97,7 @@ bool Scheduler::IsPending(const Component* target, const detail::MethodKey& key)
 
 void Scheduler::RunDue(double now) {
     // Float delays (0.1f) are not exact in double; a microsecond of slack keeps them on their frame.
-    const double limit = now + 1e-6;
+    const int64_t limit = Microseconds(now) + 1;
     while (!heap_.empty() && heap_.front().due <= limit) {
         std::pop_heap(heap_.begin(), heap_.end(), Later{});
         const uint32_t index = heap_.back().index;
@@ -111,7 +114,7 @@ void Scheduler::RunDue(double now) {
         if (e.interval >= 0) {
             // Repeating: the next due time counts from this one, so ticks never drift; an interval
             // of zero comes back on the next frame.
-            e.due = e.interval > 0 ? e.due + e.interval : now + 1e-9;
+            e.due = e.interval > 0 ? e.due + e.interval : now + 2e-6;  // past this frame's limit
             Push(index);
         } else {
             e.cancelled = true;

@@ -2,6 +2,10 @@
 // Delayed and repeating calls of component member functions, in scaled time.
 // A binary heap ordered by (due time, sequence): scheduling is O(log n), a frame with nothing due
 // costs one comparison, and calls due in the same frame run in the order they fall due.
+// Due times are compared in whole microseconds, the scheduler's slack: two calls due at the same
+// moment run in the order they were scheduled, whatever the rounding of the sums of seconds that
+// gave their due times (a countdown's tick and a judgement half a second after a fence, both due
+// at 2.0 s, come out at 2.0000000000000004 and 1.9999999999999998 at some frame rates).
 #include <cstdint>
 #include <vector>
 
@@ -32,7 +36,7 @@ private:
         bool cancelled = false;
     };
     struct HeapItem {
-        double due;
+        int64_t due;  // microseconds
         uint64_t seq;
         uint32_t index;
     };

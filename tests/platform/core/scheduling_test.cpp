@@ -1,6 +1,7 @@
 // Delayed and repeating calls, and coroutines, against a clock stepped by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,33 @@ TEST_F(Scheduling, InvokeRunsOnceAtItsDueTimeInScaledTime) {
     EXPECT_NEAR(r->times[0], 0.5, 1e-9);
     Run(50, 0.02);
     EXPECT_EQ(r->calls.size(), 1u);
+}
+
+// Two calls due at the same moment, whose due times are sums of different frame times: the one
+// scheduled first runs first, at every frame rate.
+class SameMoment : public ::testing::TestWithParam<int> {};
+
+TEST_P(SameMoment, CallsDueTogetherRunInTheOrderTheyWereScheduled) {
+    const double dt = 1.0 / GetParam();
+    for (int seconds = 1; seconds <= 4; ++seconds) {
+        Runtime rt;
+        Recorder* r = GameObject::Create("r")->AddComponent<Recorder>();
+        r->InvokeRepeating(&Recorder::Tick, 1.0f, 1.0f);
+        const int half = static_cast<int>(std::lround((seconds - 0.5) * GetParam()));
+        for (int i = 0; i < half; ++i) rt.Frame(dt);
+        r->Invoke(&Recorder::A, 0.5f);  // due with the tick at `seconds`
+        while (r->calls.size() < static_cast<size_t>(seconds) + 1) rt.Frame(dt);
+        EXPECT_EQ(r->calls.back(), "A") << seconds << " s at " << GetParam() << " frames a second";
+        EXPECT_EQ(r->calls[r->calls.size() - 2], "Tick") << seconds << " s at " << GetParam() << " frames a second";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, SameMoment, ::testing::Values(30, 50, 60, 100, 120, 144, 240));
+
+TEST_F(Scheduling, AnIntervalOfZeroRunsOnceAFrame) {
+    r->InvokeRepeating(&Recorder::Tick, 0.0f, 0.0f);
+    Run(5, 0.02);
+    EXPECT_EQ(r->calls.size(), 5u);
 }
 
 TEST_F(Scheduling, TimeScaleZeroHoldsDelayedCalls) {
