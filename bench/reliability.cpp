@@ -1,13 +1,14 @@
 // The reliability campaign in small: mutated data files, damaged stores, kills in the middle of
 // saving, two games on one data folder and a full disk, against the real readers, stores and
 // executable. Prints what it found; every fault figure should read 0.
-//   build/release/bench_reliability [data-mutations=3000] [damaged-stores=300] [kills=100]
+//   build/release/bench_reliability [data-mutations=3000] [damaged-stores=300] [kills=100] [soak-runs=100]
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -284,12 +285,53 @@ void Kills(int n, std::mt19937& rng, const fs::path& work, KillTally& t) {
     }
 }
 
+// Soak: ride after ride through the game on one data folder, the simulated human at the reins
+// (so some rides are lost), and after each run the disk must hold what the report said.
+struct SoakTally {
+    int runs = 0, rides = 0, won = 0, crashes = 0, badStatus = 0, mismatches = 0;
+};
+int ReportedInt(const std::string& out, const std::string& label) {
+    const size_t at = out.rfind(label);
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + label.size());
+}
+void Soak(int n, const fs::path& work, SoakTally& t) {
+    const fs::path save = work / "soak";
+    int progress = 0;  // the highest level won so far, as the store numbers it
+    for (int i = 0; i < n; ++i) {
+        const Run r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY '" + Binary().string() +
+                            "' --headless --offline --autopilot=human --seed " + std::to_string(i + 1) +
+                            " --data-dir '" + save.string() + "'");
+        ++t.runs;
+        if (r.status >= 128) {
+            ++t.crashes;
+            continue;
+        }
+        if (r.status != 0) {
+            ++t.badStatus;
+            continue;
+        }
+        const bool won = r.out.find(": COMPLETE\n") != std::string::npos;
+        if (won || r.out.find(": FAILED\n") != std::string::npos) ++t.rides;
+        int chapter = 0, level = 0;
+        const size_t head = r.out.find("Chapter ");
+        if (won && head != std::string::npos &&
+            std::sscanf(r.out.c_str() + head, "Chapter %d, level %d", &chapter, &level) == 2)
+            progress = std::max(progress, (chapter - 1) * 10 + level);
+        if (won) ++t.won;
+        const int balance = ReportedInt(r.out, "cash balance  ");
+        auto s = SettingsStore::Open(save);
+        if (balance < 0 || s->GetInt("cash", 0) != balance || s->GetInt("levels_played", 0) != progress)
+            ++t.mismatches;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int mutations = argc > 1 ? std::atoi(argv[1]) : 3000;
     const int stores = argc > 2 ? std::atoi(argv[2]) : 300;
     const int kills = argc > 3 ? std::atoi(argv[3]) : 100;
+    const int soakRuns = argc > 4 ? std::atoi(argv[4]) : 100;
     Log::SetEchoToStderr(false);
     std::string tmpl = (fs::canonical("/proc/self/exe").parent_path() / "tmp").string();
     fs::create_directories(tmpl);
@@ -366,6 +408,12 @@ int main(int argc, char** argv) {
             if (r.status == 5 && r.out.find("PROGRESS NOT SAVED") != std::string::npos) ++reported;
         }
         std::printf("full disk: %d runs, %d reported \"PROGRESS NOT SAVED\" with exit 5\n", full, reported);
+
+        SoakTally soak;
+        Soak(soakRuns, work, soak);
+        std::printf("soak: %d runs on one folder, %d rides (%d won); crashes %d, other exit statuses %d, cash or progress on "
+                    "disk not as reported %d\n",
+                    soak.runs, soak.rides, soak.won, soak.crashes, soak.badStatus, soak.mismatches);
     }
     std::error_code ec;
     fs::remove_all(work, ec);

@@ -10,6 +10,11 @@ const std::string kThirtyThreeHorses = [] {
     for (int i = 0; i < 33; ++i) s += (i ? "," : "") + std::string(R"({"name": "A", "coat": "#000000"})");
     return s + R"(], "riders": [{"name": "R", "jacket": "#000000", "price": 0}]})";
 }();
+const std::string kThirtyThreeRiders = [] {
+    std::string s = R"({"horses": [{"name": "A", "coat": "#000000"}], "riders": [)";
+    for (int i = 0; i < 33; ++i) s += (i ? "," : "") + std::string(R"({"name": "R", "jacket": "#000000", "price": 0})");
+    return s + "]}";
+}();
 
 struct BadCase {
     const char* name;
@@ -50,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"horses": [{"name": "A", "coat": "#000000"}], "riders": [{"name": "R", "jacket": "#000000", "price": 1e400}]})",
                 "stable.json: riders[0].price: the number is too large"},
         BadCase{"TooManyHorses", kThirtyThreeHorses.c_str(), "stable.json: horses: holds 33 horses; at most 32"},
+        BadCase{"TooManyRiders", kThirtyThreeRiders.c_str(), "stable.json: riders: holds 33 riders; at most 32"},
         BadCase{"MissingJacket", R"({"horses": [{"name": "A", "coat": "#000000"}], "riders": [{"name": "R", "price": 0}]})",
                 "riders[0]: field \"jacket\" is missing"}),
     [](const auto& info) { return std::string(info.param.name); });
