@@ -144,8 +144,12 @@ std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::stri
 
     g->store_ = SettingsStore::Open(g->dataFolder_);
     Store::Install(g->store_.get());
-    g->services_ = std::make_unique<RecordingClient>(MakeLocalLeaderboard(g->dataFolder_, DefaultLocalPlayerName()),
-                                                     g->reports_);
+    const std::string boardServer = GameConfig::LeaderboardServer();
+    std::unique_ptr<GameServicesClient> board =
+        boardServer.empty() ? MakeLocalLeaderboard(g->dataFolder_, DefaultLocalPlayerName())
+                            : MakeServiceLeaderboard(g->dataFolder_, boardServer, DefaultLocalPlayerName());
+    if (!boardServer.empty()) Log::Info("Leaderboard: the shared board at " + boardServer);
+    g->services_ = std::make_unique<RecordingClient>(std::move(board), g->reports_);
     GameServices::Install(g->services_.get());
 
     // Without a backend every web request fails at once as a network error.

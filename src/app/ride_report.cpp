@@ -1,8 +1,10 @@
 #include "app/ride_report.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "app/autopilot.h"
 #include "app/human_rider.h"
@@ -48,6 +50,7 @@ bool TapIfShown(GameSetup& game, const char* panel, const char* button) {
     UiInput::TapOn(game.input, *b->GetComponent<RectTransform>());
     return true;
 }
+constexpr std::chrono::seconds kAnswerWait{5};
 
 std::string MinutesSeconds(int seconds) {
     char buf[16];
@@ -144,6 +147,14 @@ std::optional<RideResult> RideReport::Ride(GameSetup& game, int chapter, int lev
     const long long limit = options.maxFrames.value_or(static_cast<long long>(course->time + 30) * 60);
     r.ended = RunUntil(game, limit, frames, ResultShown);
     for (int i = 0; i < kAnswerFrames && r.ended; ++i, ++frames) game.Frame(kFrameTime);
+    // A shared board answers over the network, which takes real time, not frames.
+    const auto answerDeadline = std::chrono::steady_clock::now() + kAnswerWait;
+    while (r.ended && game.reports().answers < game.reports().reports &&
+           std::chrono::steady_clock::now() < answerDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        game.Frame(kFrameTime);
+        ++frames;
+    }
     r.frames = frames;
 
     if (GameManager* gm = GameManager::instance) {

@@ -110,6 +110,23 @@ std::unique_ptr<GameServicesClient> MakeLocalLeaderboard(
     const std::filesystem::path& dataFolder, std::string playerName,
     std::function<std::chrono::system_clock::time_point()> clock = {});
 
+// The shared leaderboard: the clearround-board service at serverAddress ("http://host:port").
+//
+// - Authenticate registers this data folder with the service once, under playerName (cut to what
+//   the service takes); the id and token are kept in "leaderboard-account.json" in dataFolder,
+//   readable by the user alone, and later runs sign in from that file without asking the service.
+// - ReportScore gives the report an id and writes it to the outbox ("leaderboard-outbox.json")
+//   before sending; it leaves the outbox only when the service has acknowledged it, so a report
+//   made offline or cut off by a crash reaches the board later, exactly once. The answer is true
+//   when the board has the score, false while it waits in the outbox (sent again after a pause that
+//   grows from 1 s to a minute) or when the service refused it for good.
+// - Pages come from the top; player-centred pages start there too, and the Social collection is the
+//   player's own entry alone. When the service cannot be reached (or answers garbage) a page asked
+//   for before is answered from the last one received with SuccessWithStale, else NetworkError; a
+//   refused token is NotAuthorized. Profiles unknown to a failed load come from earlier loads.
+std::unique_ptr<GameServicesClient> MakeServiceLeaderboard(const std::filesystem::path& dataFolder,
+                                                           std::string serverAddress, std::string playerName);
+
 // The local player's name: $CLEARROUND_PLAYER if set and not empty, else the system user's name,
 // else "Player".
 std::string DefaultLocalPlayerName();

@@ -62,6 +62,9 @@ public:
     static JsonValue Array(std::vector<JsonValue> elements);
     static JsonValue Object(std::vector<Member> members);
 
+    // text as a JSON string literal, quotes included (for writing small documents by hand).
+    static std::string Quote(std::string_view text);
+
 private:
     Kind kind_ = Kind::Null;
     bool bool_ = false;

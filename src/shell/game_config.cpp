@@ -58,6 +58,13 @@ bool GameConfig::Load(const std::filesystem::path& path, std::string& error) {
         }
         loaded.webRequests = v->boolean();
     }
+    if (const JsonValue* v = doc->Find("leaderboardServer")) {
+        if (!v->isString()) {
+            error = file + ": field \"leaderboardServer\" must be a text (empty for the embedded board)";
+            return false;
+        }
+        loaded.leaderboardServer = v->string();
+    }
     Current() = std::move(loaded);
     return true;
 }
@@ -73,6 +80,11 @@ std::string GameConfig::StoreListingAddress() {
 std::string GameConfig::VersionServerAddress() {
     if (const char* env = std::getenv("CLEARROUND_VERSION_SERVER"); env && *env) return env;
     return Current().versionServerAddress;
+}
+
+std::string GameConfig::LeaderboardServer() {
+    if (const char* env = std::getenv("CLEARROUND_BOARD"); env && *env) return env;
+    return Current().leaderboardServer;
 }
 
 void GameConfig::ResetToDefaults() { Current() = GameConfigValues{}; }

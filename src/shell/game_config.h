@@ -16,6 +16,9 @@ struct GameConfigValues {
     std::string packageIdentifier = "com.clearround.game";
     // Optional in the file: false keeps the game off the network (as --offline does).
     bool webRequests = true;
+    // Optional in the file: the address of a shared leaderboard service ("http://host:port");
+    // empty keeps the embedded board of this machine.
+    std::string leaderboardServer;
 };
 
 class GameConfig {
@@ -34,6 +37,9 @@ public:
     // The version server's base address: $CLEARROUND_VERSION_SERVER when set and not empty, else
     // the configured one.
     static std::string VersionServerAddress();
+    // The shared leaderboard's address: $CLEARROUND_BOARD when set and not empty, else the
+    // configured one; empty means the embedded board.
+    static std::string LeaderboardServer();
 
     static void ResetToDefaults();
 };

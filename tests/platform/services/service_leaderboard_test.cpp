@@ -1,0 +1,230 @@
+// The shared leaderboard's client against the real service and a private redis-server.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/gameservices.h"
+#include "platform/log.h"
+#include "platform/web.h"
+#include "support/board_process.h"
+#include "support/redis_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+constexpr const char* kBoard = "CgkIcr0und0001EAIQ";
+
+class ServiceLeaderboardTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        redis_ = new RedisProcess();
+        redis_->Start();
+        board_ = new BoardProcess(CR_BOARD_EXE, redis_->address(), {kBoard});
+        board_->Start();
+    }
+    static void TearDownTestSuite() {
+        delete board_;
+        delete redis_;
+    }
+    void SetUp() override {
+        if (!redis_->running()) redis_->Start();
+        board_->Start();
+        ASSERT_EQ(std::system(("redis-cli -s " + redis_->socket() + " FLUSHALL >/dev/null").c_str()), 0);
+        web_ = MakeCurlWebBackend();
+        Web::Install(web_.get());
+        Web::SetOffline(false);
+        char tmpl[] = "/tmp/cr-board-client-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        folder_ = tmpl;
+    }
+    void TearDown() override {
+        Web::Install(nullptr);
+        web_.reset();
+        fs::remove_all(folder_);
+    }
+
+    std::unique_ptr<GameServicesClient> Client(const fs::path& folder, const std::string& name = "Anna") {
+        return MakeServiceLeaderboard(folder, board_->url(), name);
+    }
+    // Frames of the game: web transfers move on and the client delivers what is due.
+    static bool RunUntil(GameServicesClient& c, const std::function<bool()>& done, int seconds = 15) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Web::Poll();
+            c.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    static bool SignIn(GameServicesClient& c) {
+        std::optional<bool> ok;
+        c.Authenticate([&](bool success, ResponseStatus) { ok = success; });
+        return RunUntil(c, [&] { return ok.has_value(); }) && *ok;
+    }
+    static std::optional<bool> Report(GameServicesClient& c, int64_t score) {
+        std::optional<bool> answer;
+        c.ReportScore(score, kBoard, [&](bool ok) { answer = ok; });
+        RunUntil(c, [&] { return answer.has_value(); });
+        return answer;
+    }
+    static LeaderboardScoreData Page(GameServicesClient& c) {
+        std::optional<LeaderboardScoreData> page;
+        c.LoadScores(kBoard, LeaderboardStart::TopScores, 10, LeaderboardCollection::Public,
+                     LeaderboardTimeSpan::AllTime, [&](LeaderboardScoreData d) { page = std::move(d); });
+        RunUntil(c, [&] { return page.has_value(); });
+        return page.value_or(LeaderboardScoreData{});
+    }
+    size_t OutboxSize() const {
+        std::ifstream in(folder_ / "leaderboard-outbox.json");
+        if (!in) return 0;
+        return json::parse(in)["reports"].size();
+    }
+    json Account() const {
+        std::ifstream in(folder_ / "leaderboard-account.json");
+        return json::parse(in)["accounts"][0];
+    }
+    // Report-id records the service holds for a player: one per report that reached it.
+    static long long ReportRecords(const std::string& playerId) {
+        FILE* p = popen(("redis-cli -s " + redis_->socket() + " --scan --pattern 'cr:report:" + playerId + ":*' | wc -l").c_str(), "r");
+        long long n = -1;
+        if (p) {
+            if (std::fscanf(p, "%lld", &n) != 1) n = -1;
+            pclose(p);
+        }
+        return n;
+    }
+
+    static inline RedisProcess* redis_ = nullptr;
+    static inline BoardProcess* board_ = nullptr;
+    std::unique_ptr<WebBackend> web_;
+    fs::path folder_;
+};
+
+TEST_F(ServiceLeaderboardTest, SignInRegistersOnceAndKeepsTheTokenInAPrivateFile) {
+    LogCapture log;
+    auto client = Client(folder_);
+    EXPECT_FALSE(client->IsAuthenticated());
+    int answers = 0;
+    // Two sign-ins while the first is under way share one registration.
+    for (int i = 0; i < 2; ++i) client->Authenticate([&](bool ok, ResponseStatus) { answers += ok ? 1 : 100; });
+    ASSERT_TRUE(RunUntil(*client, [&] { return answers >= 2; }));
+    EXPECT_EQ(answers, 2);
+    EXPECT_TRUE(client->IsAuthenticated());
+    EXPECT_EQ(client->GetUserDisplayName(), "Anna");
+
+    struct stat st{};
+    ASSERT_EQ(stat((folder_ / "leaderboard-account.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const json account = Account();
+    const std::string token = account["token"];
+    ASSERT_FALSE(token.empty());
+    for (const LogLine& line : log.lines()) EXPECT_EQ(line.text.find(token.substr(token.find('.') + 1)), std::string::npos) << line.text;
+
+    // The next run signs in from the file, with no registration.
+    auto again = Client(folder_);
+    EXPECT_TRUE(again->IsAuthenticated());
+    EXPECT_TRUE(SignIn(*again));
+    EXPECT_EQ(Account()["id"], account["id"]);
+    ASSERT_EQ(Report(*again, 250), true);
+    EXPECT_EQ(Page(*again).playerScore->userID, account["id"]);
+}
+
+TEST_F(ServiceLeaderboardTest, AReportMadeWhileTheServiceIsDownArrivesOnceItIsBack) {
+    auto client = Client(folder_);
+    ASSERT_TRUE(SignIn(*client));
+    board_->Stop();
+    EXPECT_EQ(Report(*client, 700), false);  // queued, not on the board
+    EXPECT_EQ(OutboxSize(), 1u);
+
+    board_->Start();
+    ASSERT_TRUE(RunUntil(*client, [&] { return OutboxSize() == 0; }));
+    const LeaderboardScoreData page = Page(*client);
+    ASSERT_EQ(page.status, ResponseStatus::Success);
+    ASSERT_TRUE(page.playerScore);
+    EXPECT_EQ(page.playerScore->value, 700);
+    EXPECT_EQ(ReportRecords(Account()["id"]), 1);
+}
+
+TEST_F(ServiceLeaderboardTest, AReportMadeWhileRedisIsDownArrivesOnceItIsBack) {
+    auto client = Client(folder_);
+    ASSERT_TRUE(SignIn(*client));
+    redis_->Stop();
+    EXPECT_EQ(Report(*client, 321), false);
+    EXPECT_EQ(OutboxSize(), 1u);
+    redis_->Start();
+    ASSERT_TRUE(RunUntil(*client, [&] { return OutboxSize() == 0; }));
+    EXPECT_EQ(Page(*client).playerScore->value, 321);
+    EXPECT_EQ(ReportRecords(Account()["id"]), 1);
+}
+
+TEST_F(ServiceLeaderboardTest, PagesAnswerWithTheStatusesOfTheClient) {
+    auto anna = Client(folder_, "Anna");
+    ASSERT_TRUE(SignIn(*anna));
+    ASSERT_EQ(Report(*anna, 900), true);
+
+    LeaderboardScoreData fresh = Page(*anna);
+    ASSERT_EQ(fresh.status, ResponseStatus::Success);
+    ASSERT_EQ(fresh.scores.size(), 1u);
+    EXPECT_EQ(fresh.scores[0].formattedValue, "900");
+    EXPECT_EQ(fresh.scores[0].rank, 1);
+
+    std::optional<std::vector<UserProfile>> users;
+    anna->LoadUsers({fresh.scores[0].userID}, [&](std::vector<UserProfile> u) { users = std::move(u); });
+    ASSERT_TRUE(RunUntil(*anna, [&] { return users.has_value(); }));
+    ASSERT_EQ(users->size(), 1u);
+    EXPECT_EQ((*users)[0].userName, "Anna");
+
+    // Unreachable: the last page received, marked stale; names known from before.
+    board_->Stop();
+    LeaderboardScoreData stale = Page(*anna);
+    EXPECT_EQ(stale.status, ResponseStatus::SuccessWithStale);
+    ASSERT_EQ(stale.scores.size(), 1u);
+    EXPECT_EQ(stale.scores[0].value, 900);
+    users.reset();
+    anna->LoadUsers({fresh.scores[0].userID}, [&](std::vector<UserProfile> u) { users = std::move(u); });
+    ASSERT_TRUE(RunUntil(*anna, [&] { return users.has_value(); }));
+    EXPECT_EQ(users->size(), 1u);
+
+    // A client that never received a page has nothing to show.
+    const fs::path other = folder_ / "other";
+    fs::create_directories(other);
+    fs::copy_file(folder_ / "leaderboard-account.json", other / "leaderboard-account.json");
+    auto twin = Client(other);
+    EXPECT_EQ(Page(*twin).status, ResponseStatus::NetworkError);
+
+    // A token the service does not know is not authorised.
+    board_->Start();
+    json acct = json::parse(std::ifstream(other / "leaderboard-account.json"));
+    std::string token = acct["accounts"][0]["token"];
+    token.back() = token.back() == '0' ? '1' : '0';
+    acct["accounts"][0]["token"] = token;
+    std::ofstream(other / "leaderboard-account.json") << acct.dump();
+    auto forged = Client(other);
+    EXPECT_EQ(Page(*forged).status, ResponseStatus::NotAuthorized);
+
+    // Nobody signed in: no request, NotAuthorized and false.
+    auto signedOut = Client(folder_ / "nobody");
+    EXPECT_EQ(Page(*signedOut).status, ResponseStatus::NotAuthorized);
+    EXPECT_EQ(Report(*signedOut, 5), false);
+}
+
+TEST_F(ServiceLeaderboardTest, ADamagedOutboxIsSetAsideAndNothingElseIsLost) {
+    {
+        std::ofstream(folder_ / "leaderboard-outbox.json") << "{\"reports\": [{\"reportId\": ";
+    }
+    LogCapture log;
+    auto client = Client(folder_);
+    EXPECT_THAT(log.lines(), ::testing::Contains(::testing::Field(&LogLine::text, ::testing::HasSubstr("damaged"))));
+    EXPECT_TRUE(fs::exists(folder_ / "leaderboard-outbox.json.damaged-1"));
+    ASSERT_TRUE(SignIn(*client));
+    EXPECT_EQ(Report(*client, 42), true);
+    EXPECT_EQ(OutboxSize(), 0u);
+}
+
+}  // namespace
