@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/board_listing.h"
 #include "app/game_setup.h"
 #include "app/level_lock.h"
 #include "app/options.h"
@@ -29,6 +30,10 @@ int RideHeadless(const Options& options) {
         return fault == GameSetup::Fault::FolderInUse ? kExitFolderInUse : kExitBadData;
     }
     std::printf("Data folder: %s\n", game->dataFolder().string().c_str());
+    if (options.leaderboard) {
+        std::fputs(BoardListing::Show(*game).c_str(), stdout);
+        return kRideEnded;
+    }
     if (options.screenshot) std::printf("A headless ride draws nothing: --screenshot needs the windowed game.\n");
 
     std::fputs(RideReport::PlayerSummary(*game).c_str(), stdout);
@@ -90,7 +95,7 @@ int main(int argc, char** argv) {
     // The jump guide logs its gear on every frame, many a second: without --verbose only error lines
     // reach the terminal, where information lines would bury the report and anything worth reading.
     Log::SetEchoErrorsOnly(!options->verbose);
-    if (!options->headless) {
+    if (!options->headless && !options->leaderboard) {
         // A desktop session, or an offscreen video driver asked for by name (screenshots without a
         // display).
         if (DisplayAvailable()) {

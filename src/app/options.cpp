@@ -13,7 +13,7 @@ bool ParseInt(const std::string& text, int& out) {
 const char* UsageText() {
     return "usage: clearround [--headless] [--autopilot[=human]] [--seed N] [--chapter C] [--level L]\n"
            "                  [--all] [--frames N] [--screenshot FILE] [--data-dir DIR] [--verbose]\n"
-           "                  [--offline]\n"
+           "                  [--offline] [--leaderboard]\n"
            "  --headless         no window: the autopilot rides and a ride report is printed\n"
            "                     (also what happens where there is no display)\n"
            "  --autopilot        let the autopilot ride (in a window too)\n"
@@ -28,6 +28,7 @@ const char* UsageText() {
            "  --screenshot FILE  write a PNG of the last frame (with --frames)\n"
            "  --verbose          also show the information lines of the log on stderr\n"
            "  --offline          no web requests (the version check then keeps failing quietly)\n"
+           "  --leaderboard      print the leaderboard (top ten and your entry) instead of riding\n"
            "  --data-dir DIR     where progress and settings are kept\n"
            "                     (default: $CLEARROUND_DATA_DIR, else $XDG_DATA_HOME/clearround,\n"
            "                      else ~/.local/share/clearround)\n"
@@ -74,6 +75,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.verbose = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--leaderboard") {
+            o.leaderboard = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--chapter") {

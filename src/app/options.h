@@ -17,6 +17,7 @@ struct Options {
     std::optional<std::string> dataDir;
     bool verbose = false;
     bool offline = false;
+    bool leaderboard = false;
     bool help = false;
 };
 

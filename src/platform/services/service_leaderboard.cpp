@@ -235,6 +235,11 @@ public:
     }
 
     void Poll() override {
+        // A player who started offline is registered once the service can be reached.
+        if (!IsAuthenticated() && !registering_ && retryRegistration_ && SteadyClock::now() >= nextRegistration_) {
+            retryRegistration_ = false;
+            Authenticate({});
+        }
         if (!queue_.empty()) {
             std::deque<std::function<void()>> due;
             due.swap(queue_);
@@ -327,6 +332,10 @@ private:
         if (r.isNetworkError() || r.isHttpError()) {
             Log::Error("Cannot register with the leaderboard at " + server_ + ": " + Reason(r));
             status = IsUnreachable(r) ? ResponseStatus::NetworkError : ResponseStatus::InternalError;
+            if (status == ResponseStatus::NetworkError) {
+                retryRegistration_ = true;
+                nextRegistration_ = SteadyClock::now() + kRegistrationRetry;
+            }
         } else if (!id || !id->isString() || !IsPathSafe(id->string()) || !token || !token->isString() ||
                    token->string().empty()) {
             Log::Error("Cannot register with the leaderboard at " + server_ + ": the answer holds no account.");
@@ -472,6 +481,7 @@ private:
 
     static constexpr std::chrono::milliseconds kFirstRetry{1000};
     static constexpr std::chrono::milliseconds kLastRetry{60000};
+    static constexpr std::chrono::seconds kRegistrationRetry{30};
 
     fs::path folder_;
     std::string server_;
@@ -480,6 +490,8 @@ private:
     std::vector<Account> accounts_;
     Account account_;
     bool registering_ = false;
+    bool retryRegistration_ = false;
+    SteadyClock::time_point nextRegistration_{};
     std::vector<AuthenticateCallback> signInWaiters_;
     std::vector<std::pair<std::string, ReportCallback>> reportWaiters_;
     bool sending_ = false;
