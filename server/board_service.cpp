@@ -1,6 +1,7 @@
 #include "board_service.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -164,23 +165,34 @@ bool LooksLikePlayerId(std::string_view s) {
 
 }  // namespace
 
+// The listening socket is protected in httplib::Server.
+class BoardService::HttpServer : public httplib::Server {
+public:
+    int socket() const { return svr_sock_; }
+};
+
 BoardService::BoardService(BoardServiceOptions options)
     : options_(std::move(options)),
       redis_(options_.redisAddress, options_.redisPassword),
       store_(redis_, options_.reportsPerMinute, options_.clock),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(std::make_unique<HttpServer>()) {
     const int threads = std::max(1, options_.threads);
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http_->set_payload_max_length(kMaxBody);
     http_->set_keep_alive_max_count(1000);
+    // Answers are small: without this, Nagle's algorithm holds each one for the client's delayed ack.
+    http_->set_tcp_nodelay(true);
     Routes();
 }
 
 BoardService::~BoardService() { Stop(); }
 
 int BoardService::Bind(const std::string& host, int port) {
-    if (port == 0) return http_->bind_to_any_port(host);
-    return http_->bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+    // cpp-httplib listens with a backlog of 5, which drops connections when many clients (or a load
+    // balancer's pool) connect at once; listening again on the socket only raises the backlog.
+    if (bound > 0) ::listen(static_cast<HttpServer&>(*http_).socket(), 1024);
+    return bound;
 }
 
 void BoardService::Serve() { http_->listen_after_bind(); }

@@ -51,11 +51,12 @@ public:
     void Stop();
 
 private:
+    class HttpServer;
     void Routes();
     void Log(std::string_view line) const;
 
     BoardServiceOptions options_;
     RedisPool redis_;
     BoardStore store_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HttpServer> http_;
 };

@@ -136,6 +136,10 @@ std::vector<RedisReply> RedisPool::Lease::Pipeline(const std::vector<std::vector
         void* r = nullptr;
         if (redisGetReply(c_, &r) != REDIS_OK || !r) Broken(commands[i].front());
         replies.emplace_back(static_cast<redisReply*>(r));
+        // A Redis that is still reading its append-only file after a restart is not there yet.
+        if (replies.back().isError() && replies.back().text().rfind("LOADING", 0) == 0) {
+            throw RedisUnavailable("Redis at " + pool_.address() + " is still loading its data");
+        }
     }
     return replies;
 }

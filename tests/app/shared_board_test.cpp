@@ -98,6 +98,10 @@ protected:
 };
 
 TEST_F(SharedBoardTest, TwoPlayersOnTwoMachinesSeeEachOthersScores) {
+    // Each registers first: a headless ride is over in a second of real time, before a registration
+    // sent at start-up may have been answered.
+    EXPECT_THAT(RunGame("Anna", {"--leaderboard"}), HasSubstr("you, Anna: no score yet"));
+    EXPECT_THAT(RunGame("Ben", {"--leaderboard"}), HasSubstr("you, Ben: no score yet"));
     EXPECT_THAT(RunGame("Anna", {"--chapter", "1", "--level", "1"}), HasSubstr("score 400 posted and accepted"));
     EXPECT_THAT(RunGame("Ben", {"--chapter", "1", "--level", "1"}), HasSubstr("score 400 posted and accepted"));
     EXPECT_THAT(RunGame("Ben", {"--chapter", "1", "--level", "2"}), HasSubstr("posted and accepted"));

@@ -11,8 +11,9 @@
 
 class BoardProcess {
 public:
-    BoardProcess(std::string exe, std::string redisAddress, std::vector<std::string> boards)
-        : exe_(std::move(exe)), redis_(std::move(redisAddress)), boards_(std::move(boards)) {}
+    BoardProcess(std::string exe, std::string redisAddress, std::vector<std::string> boards,
+                 std::vector<std::string> extraArgs = {})
+        : exe_(std::move(exe)), redis_(std::move(redisAddress)), boards_(std::move(boards)), extra_(std::move(extraArgs)) {}
     ~BoardProcess() { Stop(); }
     BoardProcess(const BoardProcess&) = delete;
     BoardProcess& operator=(const BoardProcess&) = delete;
@@ -27,6 +28,7 @@ public:
             args.push_back("--board");
             args.push_back(b);
         }
+        args.insert(args.end(), extra_.begin(), extra_.end());
         pid_ = fork();
         if (pid_ < 0) throw std::runtime_error("cannot fork " + exe_);
         if (pid_ == 0) {
@@ -66,6 +68,7 @@ public:
 private:
     std::string exe_, redis_;
     std::vector<std::string> boards_;
+    std::vector<std::string> extra_;
     int port_ = 0;
     pid_t pid_ = -1;
 };
