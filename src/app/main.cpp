@@ -32,7 +32,7 @@ int RideHeadless(const Options& options) {
     std::printf("Data folder: %s\n", game->dataFolder().string().c_str());
     if (options.leaderboard) {
         std::fputs(BoardListing::Show(*game).c_str(), stdout);
-        return kRideEnded;
+        return kExitOk;
     }
     if (options.screenshot) std::printf("A headless ride draws nothing: --screenshot needs the windowed game.\n");
 
