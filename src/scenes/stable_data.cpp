@@ -97,8 +97,16 @@ std::optional<StableData> Read(Reader& r, const std::optional<JsonValue>& parsed
         const std::string where = "riders[" + std::to_string(i) + "]";
         const JsonValue& d = (*riders)[i];
         RiderSpec entry;
-        if (!r.Entry(d, where, {"name", "jacket", "price"}) || !r.Name(*d.Find("name"), where + ".name", entry.name) ||
+        if (!d.isObject()) {
+            r.Fail(where, "must be an object");
+            return std::nullopt;
+        }
+        if (!r.OnlyFields(d, where, {"name", "jacket", "price", "about"}) || !r.Field(d, where, "name", true) ||
+            !r.Field(d, where, "jacket", true) || !r.Field(d, where, "price", true) ||
+            !r.Name(*d.Find("name"), where + ".name", entry.name) ||
             !r.Colour(*d.Find("jacket"), where + ".jacket", entry.jacket))
+            return std::nullopt;
+        if (const JsonValue* about = d.Find("about"); about && !r.Name(*about, where + ".about", entry.about))
             return std::nullopt;
         const JsonValue& price = *d.Find("price");
         if (!price.isInteger() || price.integer() < 0 || price.integer() > 100000000) {

@@ -5,7 +5,7 @@
 //
 // File format:
 //   { "horses": [ { "name": "Bramble", "coat": "#7a4a24", "about": "A line for the stable's card" } ],
-//     "riders": [ { "name": "Ada", "jacket": "#1f3f8f", "price": 0 } ] }
+//     "riders": [ { "name": "Ada", "jacket": "#1f3f8f", "price": 0, "about": "A line for her card" } ] }
 // Colours are "#rrggbb". Rider 0 is the free one everybody starts with: its price must be 0.
 #include <filesystem>
 #include <optional>
@@ -25,6 +25,7 @@ struct RiderSpec {
     std::string name;
     Color jacket;
     int price = 0;
+    std::string about;  // optional: a line or two shown on the rider's card in the stable
 };
 
 class StableData {

@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "stable.json: riders[0].price: the number is too large"},
         BadCase{"TooManyHorses", kThirtyThreeHorses.c_str(), "stable.json: horses: holds 33 horses; at most 32"},
         BadCase{"TooManyRiders", kThirtyThreeRiders.c_str(), "stable.json: riders: holds 33 riders; at most 32"},
+        BadCase{"RiderAboutNotText",
+                R"({"horses": [{"name": "A", "coat": "#000000"}], "riders": [{"name": "R", "jacket": "#000000", "price": 0, "about": 5}]})",
+                "riders[0].about"},
         BadCase{"MissingJacket", R"({"horses": [{"name": "A", "coat": "#000000"}], "riders": [{"name": "R", "price": 0}]})",
                 "riders[0]: field \"jacket\" is missing"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -68,6 +71,7 @@ TEST(StableData, ShippedStableHasThreeHorsesAndThreeRidersWithAFreeFirstRider) {
     ASSERT_GE(data->riders.size(), 3u);
     EXPECT_EQ(data->riders[0].price, 0);
     EXPECT_GT(data->riders[1].price, 0);
+    for (const RiderSpec& r : data->riders) EXPECT_FALSE(r.about.empty()) << r.name << " has no line for the stable's card";
     EXPECT_NEAR(data->horses[2].coat.r, 0xe8 / 255.0f, 1e-6f);
 }
 }  // namespace

@@ -83,6 +83,7 @@ struct GameWindow::Impl {
     int winW = 0, winH = 0;      // window coordinates (differ on high-density screens)
     bool textInput = false;
     bool stickSteering = false;  // whether the stick last wrote the axes
+    float standInTilt = 0;       // the sideways tilt the keys or the stick last stood in for
     // Touch fingers are numbered 1.. so that they never collide with the mouse's pointer 0.
     SDL_FingerID fingers[EventSystem::kMaxPointers - 1] = {};
     bool fingerUsed[EventSystem::kMaxPointers - 1] = {};
@@ -177,8 +178,13 @@ struct GameWindow::Impl {
             }
         }
         // No tilt sensor on a desktop: the stick, else the steering keys, stand in for sideways tilt.
-        tiltX = stick != 0 ? stick : input.GetAxis("Horizontal");
-        input.SetAcceleration({tiltX * 0.6f, 0, -1});
+        // Written only when they move it, so a tilt that a script sets (the autopilot) holds until
+        // the keys or the stick change.
+        tiltX = (stick != 0 ? stick : input.GetAxis("Horizontal")) * 0.6f;
+        if (tiltX != standInTilt) {
+            standInTilt = tiltX;
+            input.SetAcceleration({tiltX, 0, -1});
+        }
     }
     void FollowTextField() {
         // Text input (and a phone's on-screen keyboard) only while a field is being edited.

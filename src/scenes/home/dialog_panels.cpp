@@ -18,7 +18,7 @@ DialogPanel Box(const Component* canvas, const char* name, Vector2 size, const c
 }  // namespace
 
 DialogPanel BuildTutorialPanel(const Component* canvas) {
-    DialogPanel out = Box(canvas, "TutorialPanel", {860, 560}, "Let's ride");
+    DialogPanel out = Box(canvas, "TutorialPanel", {860, 620}, "Let's ride");
     Transform* box = out.panel->transform().Find("Box");
     const Component* at = box->gameObject()->GetComponent<RectTransform>();
     UiBuild::Label(at, "Title", UiAnchors::Top(), {0, -44}, {800, 60}, "How to ride", 44);
@@ -31,16 +31,17 @@ DialogPanel BuildTutorialPanel(const Component* canvas) {
                   "On a keyboard: Left and Right, or A and D."},
         {"Gears", "Faster and Slower change the pace from walk to gallop (W and S)."},
         {"Jump", "Press Jump at the take-off point before each fence (Space)."},
-        {"The guide", "The ring in front of the horse turns green when you are heading straight at the next "
-                      "fence and close enough to jump; red means turn or wait."},
+        {"The guide", "The ring above the horse's head: full and green when you head straight at the next "
+                      "fence, close enough to jump; half and yellow when a little off line or still far; a red "
+                      "quarter means turn or wait."},
     };
-    float y = 150;
+    float y = 176;
     for (const Line& l : lines) {
         UiBuild::Label(at, std::string(l.heading) + "Heading", UiAnchors::Center(), {-300, y}, {200, 40}, l.heading, 28,
                        TextAnchor::MiddleLeft);
-        UiBuild::Label(at, std::string(l.heading) + "Text", UiAnchors::Center(), {80, y - 6}, {580, 80}, l.text, 22,
+        UiBuild::Label(at, std::string(l.heading) + "Text", UiAnchors::Center(), {80, y - 16}, {580, 100}, l.text, 22,
                        TextAnchor::UpperLeft);
-        y -= 86;
+        y -= 90;
     }
     return out;
 }

@@ -19,7 +19,9 @@ PagedPanel BuildLevelPanel(const Component* canvas) {
         // open face with its number, the locked face with a padlock.
         UiBuild::Panel(b, "Selected", UiAnchors::Stretch(), {0, 0}, {14, 14}, Color(1.0f, 0.82f, 0.2f, 0.9f))->raycastTarget = false;
         RectTransform* open = UiBuild::Rect(b, "Open", UiAnchors::Stretch(), {0, 0}, {0, 0});
-        UiBuild::Label(open, "Number", UiAnchors::Stretch(), {0, 0}, {0, 0}, std::to_string(i + 1), 48);
+        // Dark on the button's light face, as the other buttons' labels are.
+        UiBuild::Label(open, "Number", UiAnchors::Stretch(), {0, 0}, {0, 0}, std::to_string(i + 1), 48)->color =
+            Color(0.08f, 0.14f, 0.1f, 1);
         Image* lock = UiBuild::Panel(b, "Locked", UiAnchors::Center(), {0, 0}, {60, 60}, Color(0.2f, 0.2f, 0.2f, 1), "lock");
         lock->raycastTarget = false;
         ls->levelButtons.push_back(b);

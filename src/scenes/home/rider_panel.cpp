@@ -14,11 +14,18 @@ PagedPanel BuildRiderPanel(const Component* canvas, const StableData& stable, co
     out.back = ClickButton(panel, "BackButton", UiAnchors::TopLeft(), {24, -24}, {160, 64}, "Back", nullptr);
     out.previous = WithClick(UiBuild::Button(panel, "PreviousButton", UiAnchors::Bottom(), {-260, 70}, {96, 96}, {}, "arrow_left"));
     out.next = WithClick(UiBuild::Button(panel, "NextButton", UiAnchors::Bottom(), {260, 70}, {96, 96}, {}, "arrow_right"));
-    Text* name = UiBuild::Label(panel, "RiderName", UiAnchors::Right(), {-40, -10}, {360, 60}, "", 44);
-    auto* names = name->gameObject()->AddComponent<SelectionLabel>();
-    names->index = &RiderSelection::riderIndex;
-    names->label = name;
-    for (const RiderSpec& r : stable.riders) names->names.push_back(r.name);
+    // The rider's card sits where the horse's does and covers it: opaque, drawn later.
+    Image* card = UiBuild::Panel(panel, "RiderInfo", UiAnchors::Right(), {-40, 140}, {380, 170},
+                                 Color(0.06f, 0.13f, 0.09f, 1));
+    card->raycastTarget = false;
+    Text* name = UiBuild::Label(card, "RiderName", UiAnchors::Top(), {0, -12}, {350, 50}, "", 40);
+    Text* about = UiBuild::Label(card, "RiderAbout", UiAnchors::Bottom(), {0, 10}, {350, 92}, "", 22);
+    for (Text* label : {name, about}) {
+        auto* shown = label->gameObject()->AddComponent<SelectionLabel>();
+        shown->index = &RiderSelection::riderIndex;
+        shown->label = label;
+        for (const RiderSpec& r : stable.riders) shown->names.push_back(label == name ? r.name : r.about);
+    }
     UiBuild::Label(panel, "PriceCaption", UiAnchors::Bottom(), {0, 102}, {300, 30}, "Price", 22);
     Text* price = UiBuild::Label(panel, "Price", UiAnchors::Bottom(), {0, 50}, {300, 50}, "0", 38);
     BuildCashLabel(panel);

@@ -139,6 +139,13 @@ TEST_P(HomePictures, EveryPanelDrawsItsControlsInsideTheScreen) {
                                                              GetParam().width, GetParam().height);
         EXPECT_LT(Distance(pic.MeanAround({p.x, p.y}, 2), coat), 0.35f) << "the horse's barrel";
     }
+    for (const char* b : {"LeaderboardButton", "RateButton"}) ExpectDrawn(shot("home-menu"), "MainMenu", b);
+    Press("MainMenu", "LeaderboardButton");
+    ExpectDrawn(shot("home-leaderboard"), "LeaderboardPanel", "CloseButton");
+    Press("LeaderboardPanel", "CloseButton");
+    Press("MainMenu", "RateButton");
+    ExpectDrawn(shot("home-rating"), "RatingPanel", "CloseButton");
+    Press("RatingPanel", "CloseButton");
     Press("MainMenu", "SettingsButton");
     ExpectDrawn(shot("home-settings"), "SettingsPanel", "CloseButton");
     Press("SettingsPanel", "CloseButton");
