@@ -207,6 +207,12 @@ TEST_F(GameScenes, TheOnlineButtonsCoverNothingOnTheMainMenu) {
             EXPECT_LE(r.yMax(), static_cast<float>(size.height));
             for (const auto& [other, rect] : shown) EXPECT_FALSE(r.Overlaps(rect)) << "lies over " << other;
         }
+        // Nor does the update notice lie over the menu's column.
+        GameObject* notice = Find("UpdateNotice");
+        ASSERT_NE(notice, nullptr);
+        const Rect n = notice->GetComponent<RectTransform>()->screenRect();
+        for (const char* name : {"PlayButton", "SettingsButton", "MoreGamesButton", "PrivacyButton", "ShareButton", "QuitButton"})
+            EXPECT_FALSE(n.Overlaps(Find(name)->GetComponent<RectTransform>()->screenRect())) << "the notice over " << name;
         const Rect rate = Find("RateButton")->GetComponent<RectTransform>()->screenRect();
         EXPECT_FALSE(rate.Overlaps(Find("LeaderboardButton")->GetComponent<RectTransform>()->screenRect()));
     }

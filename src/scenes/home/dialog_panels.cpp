@@ -2,7 +2,7 @@
 #include "scenes/scene_builders.h"
 
 namespace {
-const Color kBox{0.1f, 0.2f, 0.13f, 0.97f};
+const Color kBox{0.1f, 0.2f, 0.13f, 1};  // opaque: the menu must not show through
 
 DialogPanel Box(const Component* canvas, const char* name, Vector2 size, const char* closeLabel) {
     DialogPanel out;
@@ -11,17 +11,18 @@ DialogPanel Box(const Component* canvas, const char* name, Vector2 size, const c
     // Covers the screen, so nothing below it takes a tap while it is shown.
     UiBuild::Panel(cover, "Dim", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.5f));
     Image* box = UiBuild::Panel(cover, "Box", UiAnchors::Center(), {0, 0}, size, kBox);
-    out.close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 56}, {260, 70}, closeLabel,
+    out.close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 44}, {240, 64}, closeLabel,
                             WeakCall(cover->gameObject(), &GameObject::SetActive, false));
     return out;
 }
 }  // namespace
 
 DialogPanel BuildTutorialPanel(const Component* canvas) {
-    DialogPanel out = Box(canvas, "TutorialPanel", {860, 620}, "Let's ride");
+    // Wide and short: a phone held sideways gives the canvas about 1125 by 520 units.
+    DialogPanel out = Box(canvas, "TutorialPanel", {1040, 500}, "Let's ride");
     Transform* box = out.panel->transform().Find("Box");
     const Component* at = box->gameObject()->GetComponent<RectTransform>();
-    UiBuild::Label(at, "Title", UiAnchors::Top(), {0, -44}, {800, 60}, "How to ride", 44);
+    UiBuild::Label(at, "Title", UiAnchors::Top(), {0, -36}, {800, 56}, "How to ride", 42);
     struct Line {
         const char* heading;
         const char* text;
@@ -35,13 +36,13 @@ DialogPanel BuildTutorialPanel(const Component* canvas) {
                       "fence, close enough to jump; half and yellow when a little off line or still far; a red "
                       "quarter means turn or wait."},
     };
-    float y = 176;
+    float y = 148;
     for (const Line& l : lines) {
-        UiBuild::Label(at, std::string(l.heading) + "Heading", UiAnchors::Center(), {-300, y}, {200, 40}, l.heading, 28,
+        UiBuild::Label(at, std::string(l.heading) + "Heading", UiAnchors::Center(), {-390, y}, {200, 40}, l.heading, 28,
                        TextAnchor::MiddleLeft);
-        UiBuild::Label(at, std::string(l.heading) + "Text", UiAnchors::Center(), {80, y - 16}, {580, 100}, l.text, 22,
+        UiBuild::Label(at, std::string(l.heading) + "Text", UiAnchors::Center(), {90, y - 20}, {760, 76}, l.text, 22,
                        TextAnchor::UpperLeft);
-        y -= 90;
+        y -= 74;
     }
     return out;
 }

@@ -4,7 +4,7 @@ std::vector<GameObject*> BuildHorseInfoPanels(const Component* canvas, const Sta
     std::vector<GameObject*> out;
     for (size_t i = 0; i < stable.horses.size(); ++i) {
         const HorseSpec& h = stable.horses[i];
-        Image* card = UiBuild::Panel(canvas, "HorseInfo " + std::to_string(i), UiAnchors::Right(), {-40, 140},
+        Image* card = UiBuild::Panel(canvas, "HorseInfo " + std::to_string(i), UiAnchors::Right(), {-40, 80},
                                      {380, 170}, Color(0.04f, 0.1f, 0.06f, 0.6f));
         card->raycastTarget = false;
         UiBuild::Label(card, "Name", UiAnchors::Top(), {0, -12}, {350, 50}, h.name, 40);

@@ -10,13 +10,14 @@ LeaderboardPanel BuildLeaderboardPanel(const Component* canvas) {
     RectTransform* root = UiBuild::Rect(canvas, "LeaderboardPanel", UiAnchors::Stretch(), {0, 0}, {0, 0});
     // The dimmed screen behind the box takes the clicks meant for the menu below.
     UiBuild::Panel(root, "Shade", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.6f));
-    Image* box = UiBuild::Panel(root, "Box", UiAnchors::Center(), {0, 0}, {640, 660}, Color(0.13f, 0.22f, 0.16f, 1));
-    UiBuild::Label(box, "Title", UiAnchors::Top(), {0, -40}, {600, 56}, "Leaderboard", 40);
+    Image* box = UiBuild::Panel(root, "Box", UiAnchors::Center(), {0, 0}, {640, 510}, Color(0.13f, 0.22f, 0.16f, 1));
+    UiBuild::Label(box, "Title", UiAnchors::Top(), {0, -30}, {600, 48}, "Leaderboard", 36);
 
     auto* manager = root->gameObject()->AddComponent<GPGSManager>();
-    constexpr float kRowHeight = 40;
+    // Short rows: the box fits the 520 units of a phone held sideways.
+    constexpr float kRowHeight = 33;
     for (int i = 0; i < GPGSManager::kRows; ++i) {
-        const float y = -90 - kRowHeight * static_cast<float>(i);
+        const float y = -72 - kRowHeight * static_cast<float>(i);
         RectTransform* row = UiBuild::Rect(box, "Row" + std::to_string(i + 1), UiAnchors::Top(), {0, y}, {560, kRowHeight});
         UiBuild::Label(row, "Rank", UiAnchors::Left(), {0, 0}, {60, kRowHeight}, std::to_string(i + 1) + ".", 26,
                        TextAnchor::MiddleRight);
@@ -27,15 +28,15 @@ LeaderboardPanel BuildLeaderboardPanel(const Component* canvas) {
                                           TextAnchor::MiddleRight);
         manager->scoreItems.push_back(item);
     }
-    RectTransform* you = UiBuild::Rect(box, "You", UiAnchors::Bottom(), {0, 104}, {560, 48});
+    RectTransform* you = UiBuild::Rect(box, "You", UiAnchors::Bottom(), {0, 82}, {560, 42});
     UiBuild::Panel(you, "Backdrop", UiAnchors::Stretch(), {0, 0}, {16, 0}, Color(1, 1, 1, 0.12f));
-    manager->yourIdLabel = UiBuild::Label(you, "YourId", UiAnchors::Left(), {80, 0}, {320, 48}, "Not signed in", 26,
+    manager->yourIdLabel = UiBuild::Label(you, "YourId", UiAnchors::Left(), {80, 0}, {320, 42}, "Not signed in", 26,
                                           TextAnchor::MiddleLeft);
     manager->yourScoreLabel =
-        UiBuild::Label(you, "YourScore", UiAnchors::Right(), {0, 0}, {160, 48}, "", 26, TextAnchor::MiddleRight);
+        UiBuild::Label(you, "YourScore", UiAnchors::Right(), {0, 0}, {160, 42}, "", 26, TextAnchor::MiddleRight);
 
     GameObject* rootObject = root->gameObject();
-    Button* close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 30}, {220, 60}, "Close",
+    Button* close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 32}, {220, 52}, "Close",
                                 WeakCall(rootObject, &GameObject::SetActive, false));
     rootObject->SetActive(false);
     return LeaderboardPanel{rootObject, manager, close};

@@ -15,22 +15,23 @@ MainMenuPanel BuildMainMenuPanel(const Component* canvas) {
     out.backKey = backKey;
 
     UiBuild::Panel(menu, "Shade", UiAnchors::Left(), {0, 0}, {420, 2000}, Color(0.04f, 0.1f, 0.06f, 0.55f));
-    UiBuild::Label(menu, "Title", UiAnchors::TopLeft(), {40, -30}, {400, 80}, "Clear Round", 56);
+    UiBuild::Label(menu, "Title", UiAnchors::TopLeft(), {40, -14}, {400, 68}, "Clear Round", 52);
     BuildCashLabel(menu);
 
+    // A column from under the title down, short enough for a phone held sideways (520 units high).
     const Vector2 size{300, 58};
-    float y = 178;
-    auto next = [&](float step = 68) {
+    float y = -88;
+    auto next = [&](float height = 58) {
         const float at = y;
-        y -= step;
+        y -= height + 6;
         return Vector2{60, at};
     };
-    out.play = ClickButton(menu, "PlayButton", UiAnchors::Left(), next(84), {300, 76}, "Play", nullptr);
-    out.settings = ClickButton(menu, "SettingsButton", UiAnchors::Left(), next(), size, "Settings", nullptr);
-    ClickButton(menu, "MoreGamesButton", UiAnchors::Left(), next(), size, "More games", WeakCall(home, &Home::MoreGames));
-    ClickButton(menu, "PrivacyButton", UiAnchors::Left(), next(), size, "Privacy", WeakCall(home, &Home::PrivacyPolicy));
-    ClickButton(menu, "ShareButton", UiAnchors::Left(), next(), size, "Share", WeakCall(home, &Home::ShareGame));
-    ClickButton(menu, "QuitButton", UiAnchors::Left(), next(), size, "Quit", WeakCall(home, &Home::Quit));
+    out.play = ClickButton(menu, "PlayButton", UiAnchors::TopLeft(), next(64), {300, 64}, "Play", nullptr);
+    out.settings = ClickButton(menu, "SettingsButton", UiAnchors::TopLeft(), next(), size, "Settings", nullptr);
+    ClickButton(menu, "MoreGamesButton", UiAnchors::TopLeft(), next(), size, "More games", WeakCall(home, &Home::MoreGames));
+    ClickButton(menu, "PrivacyButton", UiAnchors::TopLeft(), next(), size, "Privacy", WeakCall(home, &Home::PrivacyPolicy));
+    ClickButton(menu, "ShareButton", UiAnchors::TopLeft(), next(), size, "Share", WeakCall(home, &Home::ShareGame));
+    ClickButton(menu, "QuitButton", UiAnchors::TopLeft(), next(), size, "Quit", WeakCall(home, &Home::Quit));
 
     // The leaderboard and rating buttons, beside the cash; the scene tells them what to open.
     const OnlineButtonsPanel online = BuildOnlineButtonsPanel(menu);

@@ -15,7 +15,7 @@ PagedPanel BuildRiderPanel(const Component* canvas, const StableData& stable, co
     out.previous = WithClick(UiBuild::Button(panel, "PreviousButton", UiAnchors::Bottom(), {-260, 70}, {96, 96}, {}, "arrow_left"));
     out.next = WithClick(UiBuild::Button(panel, "NextButton", UiAnchors::Bottom(), {260, 70}, {96, 96}, {}, "arrow_right"));
     // The rider's card sits where the horse's does and covers it: opaque, drawn later.
-    Image* card = UiBuild::Panel(panel, "RiderInfo", UiAnchors::Right(), {-40, 140}, {380, 170},
+    Image* card = UiBuild::Panel(panel, "RiderInfo", UiAnchors::Right(), {-40, 80}, {380, 170},
                                  Color(0.06f, 0.13f, 0.09f, 1));
     card->raycastTarget = false;
     Text* name = UiBuild::Label(card, "RiderName", UiAnchors::Top(), {0, -12}, {350, 50}, "", 40);

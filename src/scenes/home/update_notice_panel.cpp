@@ -9,10 +9,11 @@ UpdateNotice* BuildUpdateNoticePanel(const Component* canvas) {
     GameObject::Create("VersionManager")->AddComponent<VersionManager>();
 
     auto* updateNotice = canvas->gameObject()->AddComponent<UpdateNotice>();
-    RectTransform* line = UiBuild::Rect(canvas, "UpdateNotice", UiAnchors::Bottom(), {0, 40}, {760, 56});
+    // Low on the right, clear of the menu's column on the left.
+    RectTransform* line = UiBuild::Rect(canvas, "UpdateNotice", UiAnchors::Bottom(), {170, 24}, {720, 56});
     UiBuild::Panel(line, "Backdrop", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.45f));
-    UiBuild::Label(line, "Text", UiAnchors::Center(), {-120, 0}, {480, 56}, UpdateNotice::kText, 26);
-    ClickButton(line, "UpdateButton", UiAnchors::Center(), {250, 0}, {200, 46}, "Update",
+    UiBuild::Label(line, "Text", UiAnchors::Center(), {-112, 0}, {470, 56}, UpdateNotice::kText, 26);
+    ClickButton(line, "UpdateButton", UiAnchors::Center(), {246, 0}, {200, 48}, "Update",
                 WeakCall(updateNotice, &UpdateNotice::OpenStoreListing));
     line->gameObject()->SetActive(false);
     updateNotice->notice = line->gameObject();
