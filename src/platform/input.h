@@ -43,6 +43,11 @@ public:
     // keyboard-derived value until it sets it back to NaN.
     void SetAxisOverride(std::string_view axis, float value);
     void SetAcceleration(Vector3 g) { acceleration_ = g; }
+    // A device without a tilt sensor (a desktop, a headless run) lets the steering keys or a stick
+    // stand in for sideways tilt: each input step that changes the "Horizontal" axis writes it as
+    // the acceleration's x, so a tilt a script sets holds until the keys move. A backend that
+    // feeds a real sensor says so, and the stand-in stops.
+    void SetTiltSensor(bool present) { tiltSensor_ = present; }
     void SetScreenSize(int width, int height);
 
     // --- what game code reads, during a frame ---------------------------------------------------
@@ -73,6 +78,8 @@ private:
     std::string text_;
     float horizontalOverride_, verticalOverride_;
     Vector3 acceleration_{0, 0, -1};  // lying flat, screen up
+    bool tiltSensor_ = false;
+    float standInTilt_ = 0;  // the sideways tilt the keys last stood in for
     struct PointerState {
         bool held = false;
         Vector2 position;

@@ -33,6 +33,11 @@ void InputSystem::SetAxisOverride(std::string_view axis, float value) {
     if (axis == "Vertical") verticalOverride_ = value;
 }
 
+namespace {
+// Full steering on the keys tilts the stand-in device this far (in units of gravity).
+constexpr float kStandInTilt = 0.6f;
+}  // namespace
+
 void InputSystem::SetScreenSize(int width, int height) { Screen::SetSize(width, height); }
 
 float InputSystem::GetAxis(std::string_view axis) const {
@@ -91,6 +96,13 @@ void InputSystem::OnInput() {
         }
     }
     work_.clear();
+    if (!tiltSensor_) {
+        const float tilt = GetAxis("Horizontal") * kStandInTilt;
+        if (tilt != standInTilt_) {
+            standInTilt_ = tilt;
+            acceleration_ = {tilt, 0, -1};
+        }
+    }
 }
 
 float Input::GetAxis(std::string_view axis) { return g_input ? g_input->GetAxis(axis) : 0.f; }

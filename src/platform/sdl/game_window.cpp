@@ -83,7 +83,6 @@ struct GameWindow::Impl {
     int winW = 0, winH = 0;      // window coordinates (differ on high-density screens)
     bool textInput = false;
     bool stickSteering = false;  // whether the stick last wrote the axes
-    float standInTilt = 0;       // the sideways tilt the keys or the stick last stood in for
     // Touch fingers are numbered 1.. so that they never collide with the mouse's pointer 0.
     SDL_FingerID fingers[EventSystem::kMaxPointers - 1] = {};
     bool fingerUsed[EventSystem::kMaxPointers - 1] = {};
@@ -150,7 +149,6 @@ struct GameWindow::Impl {
     }
     void FeedPad(InputSystem& input) {
         float stick = 0;
-        float tiltX = 0;
         if (pad) {
             stick = StickValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
             if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) stick = -1;
@@ -171,20 +169,15 @@ struct GameWindow::Impl {
                 if (SDL_GameControllerGetSensorData(pad, SDL_SENSOR_ACCEL, a, 3) == 0) {
                     // m/s^2 in the pad's frame -> units of gravity in a phone's frame held flat
                     // in landscape: x across, y along, z out of the screen.
+                    input.SetTiltSensor(true);
                     input.SetAcceleration({a[0] / SDL_STANDARD_GRAVITY, -a[2] / SDL_STANDARD_GRAVITY,
                                            -a[1] / SDL_STANDARD_GRAVITY});
                     return;
                 }
             }
         }
-        // No tilt sensor on a desktop: the stick, else the steering keys, stand in for sideways tilt.
-        // Written only when they move it, so a tilt that a script sets (the autopilot) holds until
-        // the keys or the stick change.
-        tiltX = (stick != 0 ? stick : input.GetAxis("Horizontal")) * 0.6f;
-        if (tiltX != standInTilt) {
-            standInTilt = tiltX;
-            input.SetAcceleration({tiltX, 0, -1});
-        }
+        // No tilt sensor here: the input system lets the stick (through the axis) or the keys stand in.
+        input.SetTiltSensor(false);
     }
     void FollowTextField() {
         // Text input (and a phone's on-screen keyboard) only while a field is being edited.
