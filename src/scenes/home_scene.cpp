@@ -32,7 +32,7 @@ void BuildHomeScene(Scene& scene, const GameData& data) {
     const PagedPanel rider = BuildRiderPanel(canvas, stable, show.riders, show.horses, nullptr);
     const PagedPanel chapter = BuildChapterPanel(canvas);
     const PagedPanel level = BuildLevelPanel(canvas);
-    const SettingsPanel settings = BuildSettingsPanel(canvas, true, SwitchPanels(nullptr, menu.panel));
+    const SettingsPanel settings = BuildSettingsPanel(canvas, true, true, SwitchPanels(nullptr, menu.panel));
     const DialogPanel tutorial = BuildTutorialPanel(canvas);
     tutorial.panel->AddComponent<Tutorial>();
     const DialogPanel noCash = BuildNotEnoughCashDialog(canvas);

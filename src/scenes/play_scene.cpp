@@ -231,7 +231,7 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     const ChapterUnlockedPanel unlocked = BuildChapterUnlockedPanel(canvas, manager);
     // Music and effects only: its first frame runs with the scene's, then it waits for the pause
     // panel's Sound button, above which it lies.
-    const SettingsPanel sound = BuildSettingsPanel(canvas, false);
+    const SettingsPanel sound = BuildSettingsPanel(canvas, false, false);
     OpenOnClick(pause.sound, sound.panel);
 
     // Return goes on (start, OK, next level, try again); Escape or P pauses and resumes.

@@ -40,3 +40,6 @@ Button* ClickButton(const Component* parent, std::string name, UiAnchors anchors
 // A click on `button` shows `panel` (nothing once the panel is gone). A panel's own close button
 // hides it with WeakCall(panel, &GameObject::SetActive, false).
 void OpenOnClick(Button* button, GameObject* panel);
+// A panel that takes the whole screen on an opaque backdrop: nothing of the scene behind it shows
+// through (the stable's horse cards, which stay up whatever panel is open), and it takes every tap.
+Image* ScreenPanel(const Component* canvas, std::string name);

@@ -6,29 +6,45 @@
 #include "shell/settings.h"
 
 namespace {
-const Color kBox{0.1f, 0.2f, 0.13f, 0.96f};
+const Color kBox{0.1f, 0.2f, 0.13f, 1};  // opaque, as every dialog's box
 
-Toggle* Choice(const Component* row, const std::string& name, float x, const char* label) {
-    return UiBuild::Toggle(row, name, UiAnchors::Center(), {x, 0}, {200, 56}, label);
+// A row: its caption at the left, then up to three choices, all inside the box.
+constexpr float kBoxWidth = 880;
+constexpr float kFirstChoice = -100;
+constexpr float kChoiceStep = 200;
+
+Toggle* Choice(const Component* row, const std::string& name, int column, const char* label) {
+    const float x = kFirstChoice + kChoiceStep * static_cast<float>(column);
+    return UiBuild::Toggle(row, name, UiAnchors::Center(), {x, 0}, {190, 56}, label);
+}
+RectTransform* Row(const Component* box, const char* name, float y, const char* caption) {
+    RectTransform* row = UiBuild::Rect(box, name, UiAnchors::Top(), {0, y}, {kBoxWidth - 40, 60});
+    UiBuild::Label(row, "Caption", UiAnchors::Center(), {-320, 0}, {180, 56}, caption, 28, TextAnchor::MiddleLeft);
+    return row;
 }
 }  // namespace
 
-SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, std::function<void()> onClose) {
+SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, bool screen, std::function<void()> onClose) {
     const float height = full ? 500.0f : 300.0f;
-    Image* box = UiBuild::Panel(canvas, "SettingsPanel", UiAnchors::Center(), {0, 0}, {780, height}, kBox);
+    const char* name = "SettingsPanel";
+    // The component sits on the panel's own object, which its first frame hides: the whole screen
+    // when there is one.
+    Image* root = screen ? ScreenPanel(canvas, name) : nullptr;
+    Image* box = root ? UiBuild::Panel(root, "Box", UiAnchors::Center(), {0, 0}, {kBoxWidth, height}, kBox)
+                      : UiBuild::Panel(canvas, name, UiAnchors::Center(), {0, 0}, {kBoxWidth, height}, kBox);
+    GameObject* panel = root ? root->gameObject() : box->gameObject();
     SettingsPanel out;
-    out.panel = box->gameObject();
-    auto* s = box->gameObject()->AddComponent<Settings>();
+    out.panel = panel;
+    auto* s = panel->AddComponent<Settings>();
     out.settings = s;
     UiBuild::Label(box, "Title", UiAnchors::Top(), {0, -40}, {600, 60}, "Settings", 44);
 
-    RectTransform* sound = UiBuild::Rect(box, "Sound", UiAnchors::Top(), {0, -120}, {740, 60});
-    UiBuild::Label(sound, "Caption", UiAnchors::Center(), {-270, 0}, {180, 56}, "Sound", 28, TextAnchor::MiddleLeft);
-    s->musicSlider = Choice(sound, "Music", -40, "Music");
+    RectTransform* sound = Row(box, "Sound", -120, "Sound");
+    s->musicSlider = Choice(sound, "Music", 0, "Music");
     s->musicSlider->onValueChanged.AddListener([ref = Ref<Settings>(s)](bool on) {
         if (Settings* t = ref.get()) t->ToggleMusic(on);
     });
-    s->sfxSlider = Choice(sound, "Effects", 190, "Effects");
+    s->sfxSlider = Choice(sound, "Effects", 1, "Effects");
     s->sfxSlider->onValueChanged.AddListener([ref = Ref<Settings>(s)](bool on) {
         if (Settings* t = ref.get()) t->ToggleSFX(on);
     });
@@ -36,9 +52,7 @@ SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, std::functi
     if (full) {
         // Each choice names itself to the handler before it acts: steering toggles by their object
         // names' endings, quality toggles by their tags.
-        RectTransform* steering = UiBuild::Rect(box, "Steering", UiAnchors::Top(), {0, -200}, {740, 60});
-        UiBuild::Label(steering, "Caption", UiAnchors::Center(), {-270, 0}, {180, 56}, "Steering", 28,
-                       TextAnchor::MiddleLeft);
+        RectTransform* steering = Row(box, "Steering", -200, "Steering");
         auto* steeringGroup = steering->gameObject()->AddComponent<ToggleGroup>();
         struct Way {
             const char* name;
@@ -48,10 +62,9 @@ SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, std::functi
         const Way ways[] = {{"Steering tilt", "Tilt", &Settings::tiltToggle},
                             {"Steering buttons", "Buttons", &Settings::buttonsToggle},
                             {"Steering slider", "Slider", &Settings::sliderToggle}};
-        float x = -40;
+        int column = 0;
         for (const Way& w : ways) {
-            Toggle* t = Choice(steering, w.name, x, w.label);
-            x += 210;
+            Toggle* t = Choice(steering, w.name, column++, w.label);
             t->SetGroup(steeringGroup);
             t->onValueChanged.AddListener([ref = Ref<Settings>(s), self = Ref<Toggle>(t)](bool on) {
                 Settings* target = ref.get();
@@ -62,15 +75,12 @@ SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, std::functi
             s->*w.field = t;
         }
 
-        RectTransform* quality = UiBuild::Rect(box, "Quality", UiAnchors::Top(), {0, -280}, {740, 60});
-        UiBuild::Label(quality, "Caption", UiAnchors::Center(), {-270, 0}, {180, 56}, "Graphics", 28,
-                       TextAnchor::MiddleLeft);
+        RectTransform* quality = Row(box, "Quality", -280, "Graphics");
         auto* qualityGroup = quality->gameObject()->AddComponent<ToggleGroup>();
         const char* levels[] = {"Low", "Medium", "High"};
         Ref<Toggle> Settings::*fields[] = {&Settings::lowToggle, &Settings::mediumToggle, &Settings::highToggle};
         for (int level = 0; level < 3; ++level) {
-            Toggle* t = Choice(quality, std::string("Quality ") + levels[level], -40.0f + 210.0f * static_cast<float>(level),
-                               levels[level]);
+            Toggle* t = Choice(quality, std::string("Quality ") + levels[level], level, levels[level]);
             t->gameObject()->SetTag(std::to_string(level));
             t->SetGroup(qualityGroup);
             t->onValueChanged.AddListener([ref = Ref<Settings>(s), self = Ref<Toggle>(t)](bool on) {
@@ -84,8 +94,8 @@ SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, std::functi
     }
 
     out.close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 60}, {240, 70}, "Done",
-                            [panel = Ref<GameObject>(box->gameObject()), after = std::move(onClose)] {
-                                if (panel) panel->SetActive(false);
+                            [shown = Ref<GameObject>(panel), after = std::move(onClose)] {
+                                if (shown) shown->SetActive(false);
                                 if (after) after();
                             });
     return out;

@@ -13,4 +13,6 @@ struct SettingsPanel {
 };
 
 // `onClose` runs after the panel is hidden by its close control (the home scene brings its menu back).
-SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, std::function<void()> onClose = {});
+// A `screen` panel takes the whole screen (ScreenPanel) with the box in its middle; otherwise the
+// box alone lies over what is below it.
+SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, bool screen, std::function<void()> onClose = {});

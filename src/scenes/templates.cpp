@@ -52,6 +52,10 @@ void OpenOnClick(Button* button, GameObject* panel) {
     button->onClick.AddListener(WeakCall(panel, &GameObject::SetActive, true));
 }
 
+Image* ScreenPanel(const Component* canvas, std::string name) {
+    return UiBuild::Panel(canvas, std::move(name), UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0.05f, 0.12f, 0.07f, 1));
+}
+
 GameObject* BuildAudioManager(Scene&) {
     Mixers& mixers = GameMixers();
     const Clips& clips = GameClips();

@@ -23,32 +23,34 @@ const Chapter kChapters[] = {
 
 PagedPanel BuildChapterPanel(const Component* canvas) {
     PagedPanel out;
-    Image* panel = UiBuild::Panel(canvas, "ChapterPanel", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0.05f, 0.12f, 0.07f, 0.8f));
+    Image* panel = ScreenPanel(canvas, "ChapterPanel");
     out.panel = panel->gameObject();
-    UiBuild::Label(panel, "Title", UiAnchors::Top(), {0, -50}, {700, 70}, "Choose a chapter", 46);
+    // Title, card, introduction and start, top to bottom: they fit the 520 units of a phone held
+    // sideways and stand in the middle of a taller screen.
+    UiBuild::Label(panel, "Title", UiAnchors::Top(), {0, -28}, {700, 64}, "Choose a chapter", 46);
     out.back = ClickButton(panel, "BackButton", UiAnchors::TopLeft(), {24, -24}, {160, 64}, "Back", nullptr);
     auto* cs = out.panel->AddComponent<ChapterSelection>();
     for (int i = 0; i < 3; ++i) {
         const Chapter& c = kChapters[i];
         // The card is the chapter's open-or-locked button; pressing an open one goes on too.
-        Button* card = WithClick(UiBuild::Button(panel, "Chapter" + std::to_string(i + 1), UiAnchors::Center(), {0, 60},
-                                       {560, 260}, {}, c.picture));
+        Button* card = WithClick(UiBuild::Button(panel, "Chapter" + std::to_string(i + 1), UiAnchors::Center(), {0, 48},
+                                                 {480, 216}, {}, c.picture));
         card->GetComponent<Image>()->color = c.tint;
-        UiBuild::Label(card, "Name", UiAnchors::Bottom(), {0, 36}, {540, 56}, c.title, 36);
+        UiBuild::Label(card, "Name", UiAnchors::Bottom(), {0, 28}, {460, 56}, c.title, 34);
         card->gameObject()->SetActive(false);
-        Text* intro = UiBuild::Label(panel, "Intro" + std::to_string(i + 1), UiAnchors::Center(), {0, -128},
-                                     {640, 90}, c.intro, 24);
+        Text* intro = UiBuild::Label(panel, "Intro" + std::to_string(i + 1), UiAnchors::Center(), {0, -103},
+                                     {640, 70}, c.intro, 24);
         intro->gameObject()->SetActive(false);
         cs->chapters.push_back(card->gameObject());
         cs->intros.push_back(intro->gameObject());
         if (i == 1) cs->chapter2Button = card;
         if (i == 2) cs->chapter3Button = card;
     }
-    out.previous = WithClick(UiBuild::Button(panel, "PreviousButton", UiAnchors::Center(), {-370, 60}, {96, 96}, {}, "arrow_left"));
-    out.next = WithClick(UiBuild::Button(panel, "NextButton", UiAnchors::Center(), {370, 60}, {96, 96}, {}, "arrow_right"));
+    out.previous = WithClick(UiBuild::Button(panel, "PreviousButton", UiAnchors::Center(), {-330, 48}, {96, 96}, {}, "arrow_left"));
+    out.next = WithClick(UiBuild::Button(panel, "NextButton", UiAnchors::Center(), {330, 48}, {96, 96}, {}, "arrow_right"));
     out.previous->onClick.AddListener(WeakCall(cs, &ChapterSelection::Previous));
     out.next->onClick.AddListener(WeakCall(cs, &ChapterSelection::Next));
-    out.forward = ClickButton(panel, "StartButton", UiAnchors::Bottom(), {0, 70}, {300, 80}, "Start", nullptr);
+    out.forward = ClickButton(panel, "StartButton", UiAnchors::Center(), {0, -184}, {300, 72}, "Start", nullptr);
     cs->startButton = out.forward;
     out.panel->SetActive(false);
     return out;

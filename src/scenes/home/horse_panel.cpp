@@ -4,7 +4,8 @@
 #include "scenes/scene_builders.h"
 
 namespace {
-// Title, paging arrows and the price line of a stable panel.
+// Title, paging arrows and the price line of a stable panel. The arrows flank the price close in,
+// so that the button at the bottom right stays clear of them on a phone's 1125 units.
 PagedPanel StableFrame(const Component* canvas, const char* name, const char* title, Text*& price) {
     PagedPanel out;
     RectTransform* panel = UiBuild::Rect(canvas, name, UiAnchors::Stretch(), {0, 0}, {0, 0});
@@ -12,10 +13,10 @@ PagedPanel StableFrame(const Component* canvas, const char* name, const char* ti
     UiBuild::Panel(panel, "Band", UiAnchors::Bottom(), {0, 0}, {2400, 160}, Color(0.04f, 0.1f, 0.06f, 0.55f));
     UiBuild::Label(panel, "Title", UiAnchors::Top(), {0, -50}, {700, 70}, title, 46);
     out.back = ClickButton(panel, "BackButton", UiAnchors::TopLeft(), {24, -24}, {160, 64}, "Back", nullptr);
-    out.previous = WithClick(UiBuild::Button(panel, "PreviousButton", UiAnchors::Bottom(), {-260, 70}, {96, 96}, {}, "arrow_left"));
-    out.next = WithClick(UiBuild::Button(panel, "NextButton", UiAnchors::Bottom(), {260, 70}, {96, 96}, {}, "arrow_right"));
-    UiBuild::Label(panel, "PriceCaption", UiAnchors::Bottom(), {0, 102}, {300, 30}, "Price", 22);
-    price = UiBuild::Label(panel, "Price", UiAnchors::Bottom(), {0, 50}, {300, 50}, "0", 38);
+    out.previous = WithClick(UiBuild::Button(panel, "PreviousButton", UiAnchors::Bottom(), {-190, 70}, {96, 96}, {}, "arrow_left"));
+    out.next = WithClick(UiBuild::Button(panel, "NextButton", UiAnchors::Bottom(), {190, 70}, {96, 96}, {}, "arrow_right"));
+    UiBuild::Label(panel, "PriceCaption", UiAnchors::Bottom(), {0, 102}, {240, 30}, "Price", 22);
+    price = UiBuild::Label(panel, "Price", UiAnchors::Bottom(), {0, 50}, {240, 50}, "0", 38);
     BuildCashLabel(panel);
     return out;
 }

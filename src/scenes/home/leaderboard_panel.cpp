@@ -15,9 +15,9 @@ LeaderboardPanel BuildLeaderboardPanel(const Component* canvas) {
 
     auto* manager = root->gameObject()->AddComponent<GPGSManager>();
     // Short rows: the box fits the 520 units of a phone held sideways.
-    constexpr float kRowHeight = 33;
+    constexpr float kRowHeight = 30;
     for (int i = 0; i < GPGSManager::kRows; ++i) {
-        const float y = -72 - kRowHeight * static_cast<float>(i);
+        const float y = -68 - kRowHeight * static_cast<float>(i);
         RectTransform* row = UiBuild::Rect(box, "Row" + std::to_string(i + 1), UiAnchors::Top(), {0, y}, {560, kRowHeight});
         UiBuild::Label(row, "Rank", UiAnchors::Left(), {0, 0}, {60, kRowHeight}, std::to_string(i + 1) + ".", 26,
                        TextAnchor::MiddleRight);
@@ -28,15 +28,15 @@ LeaderboardPanel BuildLeaderboardPanel(const Component* canvas) {
                                           TextAnchor::MiddleRight);
         manager->scoreItems.push_back(item);
     }
-    RectTransform* you = UiBuild::Rect(box, "You", UiAnchors::Bottom(), {0, 82}, {560, 42});
+    RectTransform* you = UiBuild::Rect(box, "You", UiAnchors::Bottom(), {0, 90}, {560, 40});
     UiBuild::Panel(you, "Backdrop", UiAnchors::Stretch(), {0, 0}, {16, 0}, Color(1, 1, 1, 0.12f));
-    manager->yourIdLabel = UiBuild::Label(you, "YourId", UiAnchors::Left(), {80, 0}, {320, 42}, "Not signed in", 26,
+    manager->yourIdLabel = UiBuild::Label(you, "YourId", UiAnchors::Left(), {80, 0}, {320, 40}, "Not signed in", 26,
                                           TextAnchor::MiddleLeft);
     manager->yourScoreLabel =
-        UiBuild::Label(you, "YourScore", UiAnchors::Right(), {0, 0}, {160, 42}, "", 26, TextAnchor::MiddleRight);
+        UiBuild::Label(you, "YourScore", UiAnchors::Right(), {0, 0}, {160, 40}, "", 26, TextAnchor::MiddleRight);
 
     GameObject* rootObject = root->gameObject();
-    Button* close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 32}, {220, 52}, "Close",
+    Button* close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 26}, {220, 52}, "Close",
                                 WeakCall(rootObject, &GameObject::SetActive, false));
     rootObject->SetActive(false);
     return LeaderboardPanel{rootObject, manager, close};

@@ -6,9 +6,10 @@
 
 PagedPanel BuildLevelPanel(const Component* canvas) {
     PagedPanel out;
-    Image* panel = UiBuild::Panel(canvas, "LevelPanel", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0.05f, 0.12f, 0.07f, 0.8f));
+    Image* panel = ScreenPanel(canvas, "LevelPanel");
     out.panel = panel->gameObject();
-    UiBuild::Label(panel, "Title", UiAnchors::Top(), {0, -50}, {700, 70}, "Choose a level", 46);
+    // As the chapter panel: from the middle, within the 520 units of a phone held sideways.
+    UiBuild::Label(panel, "Title", UiAnchors::Top(), {0, -28}, {700, 64}, "Choose a level", 46);
     out.back = ClickButton(panel, "BackButton", UiAnchors::TopLeft(), {24, -24}, {160, 64}, "Back", nullptr);
     auto* ls = out.panel->AddComponent<LevelSelection>();
     for (int i = 0; i < 10; ++i) {
@@ -26,7 +27,7 @@ PagedPanel BuildLevelPanel(const Component* canvas) {
         lock->raycastTarget = false;
         ls->levelButtons.push_back(b);
     }
-    out.forward = ClickButton(panel, "PlayButton", UiAnchors::Bottom(), {0, 70}, {300, 80}, "Ride",
+    out.forward = ClickButton(panel, "PlayButton", UiAnchors::Center(), {0, -184}, {300, 72}, "Ride",
                               WeakCall(ls, &LevelSelection::PlayLevel));
     out.panel->SetActive(false);
     return out;

@@ -12,22 +12,22 @@ PagedPanel BuildRiderPanel(const Component* canvas, const StableData& stable, co
     UiBuild::Panel(panel, "Band", UiAnchors::Bottom(), {0, 0}, {2400, 160}, Color(0.04f, 0.1f, 0.06f, 0.55f));
     UiBuild::Label(panel, "Title", UiAnchors::Top(), {0, -50}, {700, 70}, "Choose your rider", 46);
     out.back = ClickButton(panel, "BackButton", UiAnchors::TopLeft(), {24, -24}, {160, 64}, "Back", nullptr);
-    out.previous = WithClick(UiBuild::Button(panel, "PreviousButton", UiAnchors::Bottom(), {-260, 70}, {96, 96}, {}, "arrow_left"));
-    out.next = WithClick(UiBuild::Button(panel, "NextButton", UiAnchors::Bottom(), {260, 70}, {96, 96}, {}, "arrow_right"));
+    out.previous = WithClick(UiBuild::Button(panel, "PreviousButton", UiAnchors::Bottom(), {-190, 70}, {96, 96}, {}, "arrow_left"));
+    out.next = WithClick(UiBuild::Button(panel, "NextButton", UiAnchors::Bottom(), {190, 70}, {96, 96}, {}, "arrow_right"));
     // The rider's card sits where the horse's does and covers it: opaque, drawn later.
-    Image* card = UiBuild::Panel(panel, "RiderInfo", UiAnchors::Right(), {-40, 80}, {380, 170},
+    Image* card = UiBuild::Panel(panel, "RiderInfo", UiAnchors::Right(), {-24, 80}, {340, 170},
                                  Color(0.06f, 0.13f, 0.09f, 1));
     card->raycastTarget = false;
-    Text* name = UiBuild::Label(card, "RiderName", UiAnchors::Top(), {0, -12}, {350, 50}, "", 40);
-    Text* about = UiBuild::Label(card, "RiderAbout", UiAnchors::Bottom(), {0, 10}, {350, 92}, "", 22);
+    Text* name = UiBuild::Label(card, "RiderName", UiAnchors::Top(), {0, -12}, {316, 50}, "", 40);
+    Text* about = UiBuild::Label(card, "RiderAbout", UiAnchors::Bottom(), {0, 10}, {316, 92}, "", 22);
     for (Text* label : {name, about}) {
         auto* shown = label->gameObject()->AddComponent<SelectionLabel>();
         shown->index = &RiderSelection::riderIndex;
         shown->label = label;
         for (const RiderSpec& r : stable.riders) shown->names.push_back(label == name ? r.name : r.about);
     }
-    UiBuild::Label(panel, "PriceCaption", UiAnchors::Bottom(), {0, 102}, {300, 30}, "Price", 22);
-    Text* price = UiBuild::Label(panel, "Price", UiAnchors::Bottom(), {0, 50}, {300, 50}, "0", 38);
+    UiBuild::Label(panel, "PriceCaption", UiAnchors::Bottom(), {0, 102}, {240, 30}, "Price", 22);
+    Text* price = UiBuild::Label(panel, "Price", UiAnchors::Bottom(), {0, 50}, {240, 50}, "0", 38);
     BuildCashLabel(panel);
 
     auto* rs = out.panel->AddComponent<RiderSelection>();

@@ -110,6 +110,62 @@ protected:
         EXPECT_GT(Distance(outside, face), 0.08f) << "the face spills past the button";
     }
 
+    // What a player sees of the objects named: every button and label lies on the screen, no two
+    // buttons overlap, and a label that is not a button's own caption lies clear of every button.
+    void ExpectTidy(std::initializer_list<const char*> shown) {
+        std::vector<Selectable*> buttons;
+        std::vector<Text*> labels;
+        for (const char* name : shown) {
+            GameObject* go = SceneManager::activeScene()->Find(name);
+            ASSERT_TRUE(go && go->activeInHierarchy()) << name;
+            go->GetComponentsInChildren(buttons);
+            go->GetComponentsInChildren(labels);
+        }
+        auto rectOf = [](const Component* c) { return c->GetComponent<RectTransform>()->screenRect(); };
+        auto clash = [](const Rect& a, const Rect& b) {  // more than touching
+            return std::min(a.xMax(), b.xMax()) - std::max(a.x, b.x) > 0.5f &&
+                   std::min(a.yMax(), b.yMax()) - std::max(a.y, b.y) > 0.5f;
+        };
+        const Rect screen{0, 0, static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)};
+        auto onScreen = [&](const Component* c) {
+            const Rect r = rectOf(c);
+            EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.xMax() <= screen.xMax() + 0.5f && r.yMax() <= screen.yMax() + 0.5f)
+                << c->gameObject()->name() << " leaves the screen";
+        };
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            onScreen(buttons[i]);
+            for (size_t j = i + 1; j < buttons.size(); ++j)
+                EXPECT_FALSE(clash(rectOf(buttons[i]), rectOf(buttons[j])))
+                    << buttons[i]->gameObject()->name() << " overlaps " << buttons[j]->gameObject()->name();
+        }
+        for (Text* label : labels) {
+            if (label->text.empty()) continue;
+            onScreen(label);
+            for (Selectable* b : buttons) {
+                if (label->GetComponentInParent<Selectable>() == b) continue;  // its own caption
+                EXPECT_FALSE(clash(rectOf(label), rectOf(b)))
+                    << "\"" << label->text << "\" lies under " << b->gameObject()->name();
+            }
+        }
+    }
+
+    // The parts of a model in the stable (their centres as the camera sees them) all lie outside
+    // the card's rectangle.
+    void ExpectClearOf(const std::string& model, const std::string& card) {
+        GameObject* m = SceneManager::activeScene()->Find(model);
+        GameObject* c = SceneManager::activeScene()->Find(card);
+        ASSERT_TRUE(m && c);
+        const Rect r = c->GetComponent<RectTransform>()->screenRect();
+        std::vector<MeshRenderer*> parts;
+        m->GetComponentsInChildren(parts);
+        ASSERT_FALSE(parts.empty());
+        for (MeshRenderer* part : parts) {
+            const Vector3 p = Camera::main()->WorldToScreenPoint(part->transform().position(), GetParam().width,
+                                                                 GetParam().height);
+            EXPECT_FALSE(r.Contains({p.x, p.y})) << card << " covers the " << part->gameObject()->name() << " of " << model;
+        }
+    }
+
     std::string why_;
     GlRenderer* renderer_ = nullptr;
     fs::path data_;
@@ -125,12 +181,14 @@ TEST_P(HomePictures, EveryPanelDrawsItsControlsInsideTheScreen) {
     {
         const auto pic = shot("home-tutorial");
         ExpectDrawn(pic, "TutorialPanel", "CloseButton");
+        ExpectTidy({"TutorialPanel"});
     }
     Press("TutorialPanel", "CloseButton");
     {
         const auto pic = shot("home-menu");
         for (const char* b : {"PlayButton", "SettingsButton", "MoreGamesButton", "PrivacyButton", "ShareButton", "QuitButton"})
             ExpectDrawn(pic, "MainMenu", b);
+        ExpectTidy({"MainMenu", "HorseInfo 0"});
         // The selected horse stands in the middle of the picture, its coat where the camera puts it.
         GameObject* horse = SceneManager::activeScene()->Find("Horse 0 Bramble");
         ASSERT_NE(horse, nullptr);
@@ -142,40 +200,50 @@ TEST_P(HomePictures, EveryPanelDrawsItsControlsInsideTheScreen) {
     for (const char* b : {"LeaderboardButton", "RateButton"}) ExpectDrawn(shot("home-menu"), "MainMenu", b);
     Press("MainMenu", "LeaderboardButton");
     ExpectDrawn(shot("home-leaderboard"), "LeaderboardPanel", "CloseButton");
+    ExpectTidy({"LeaderboardPanel"});
     Press("LeaderboardPanel", "CloseButton");
     Press("MainMenu", "RateButton");
     ExpectDrawn(shot("home-rating"), "RatingPanel", "CloseButton");
+    ExpectTidy({"RatingPanel"});
     Press("RatingPanel", "CloseButton");
     Press("MainMenu", "SettingsButton");
     ExpectDrawn(shot("home-settings"), "SettingsPanel", "CloseButton");
+    ExpectTidy({"SettingsPanel"});
     Press("SettingsPanel", "CloseButton");
     Press("MainMenu", "PlayButton");
     {
         const auto pic = shot("home-horses");
         ExpectDrawn(pic, "HorsePanel", "ChooseButton");
         ExpectDrawn(pic, "HorsePanel", "BackButton");
+        ExpectTidy({"HorsePanel", "HorseInfo 0"});
+        ExpectClearOf("Horse 0 Bramble", "HorseInfo 0");
     }
     Press("HorsePanel", "ChooseButton");
     Press("RiderPanel", "NextButton");
     {
         const auto pic = shot("home-riders");
         ExpectDrawn(pic, "RiderPanel", "BuyButton");
+        ExpectTidy({"RiderPanel"});
     }
     Press("RiderPanel", "BuyButton");
     ExpectDrawn(shot("home-no-cash"), "NotEnoughCashDialog", "CloseButton");
+    ExpectTidy({"NotEnoughCashDialog"});
     Press("NotEnoughCashDialog", "CloseButton");
     Press("RiderPanel", "PreviousButton");
     Press("RiderPanel", "ChooseButton");
     ExpectDrawn(shot("home-chapters"), "ChapterPanel", "StartButton");
+    ExpectTidy({"ChapterPanel"});
     Press("ChapterPanel", "StartButton");
     {
         const auto pic = shot("home-levels");
         ExpectDrawn(pic, "LevelPanel", "PlayButton");
         ExpectDrawn(pic, "LevelPanel", "Selected");  // the first level, the only one open
+        ExpectTidy({"LevelPanel"});
     }
     PlainDialog::ShowMessage("Thank you for your feedback!", nullptr);
     Frames(2);
     ExpectDrawn(shot("dialog"), "PlainDialog", "OkButton");
+    ExpectTidy({"PlainDialog"});
     Press("PlainDialog", "OkButton");
     PlainLoading* loading = PlainLoading::Create();
     loading->Show("Sending...");
