@@ -19,6 +19,7 @@
 #include "progression/rider_selection.h"
 #include "progression/stored_keys.h"
 #include "scenes/game_scenes.h"
+#include "scenes/rider_figure.h"
 #include "shell/splash_screen.h"
 
 namespace {
@@ -130,9 +131,14 @@ TEST_F(HomeScene, AFreshPlayerTapsFromTheTutorialThroughTheStableToTheFirstLevel
     ASSERT_TRUE(Shown("RiderPanel"));
     EXPECT_FALSE(Find("Horse 1 B")->activeSelf());
     EXPECT_EQ(In("RiderPanel", "RiderName")->GetComponent<Text>()->text, "R");
+    // Without its horse the rider stands on the stable floor, not in the air where the saddle was.
+    const Transform& rider = Find("Rider 0 R")->transform();
+    EXPECT_NEAR(rider.position().y, RiderFigure::kStandingHeight, 1e-4f);
     Tap(In("RiderPanel", "ChooseButton"));
     ASSERT_TRUE(Shown("ChapterPanel"));
     EXPECT_TRUE(Find("Horse 1 B")->activeSelf());
+    const Vector3 saddle = Find("Horse 1 B")->transform().Find("Saddle")->position();
+    EXPECT_LT(Vector3::Distance(rider.position(), saddle), 1e-4f) << "back in the saddle of the horse chosen";
     EXPECT_TRUE(Shown("Chapter1"));
     EXPECT_FALSE(Find("Chapter2")->GetComponent<Button>()->interactable);
     Tap(In("ChapterPanel", "StartButton"));

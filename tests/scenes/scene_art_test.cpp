@@ -15,6 +15,7 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "scenes/horse_animator.h"
+#include "scenes/rider_figure.h"
 #include "scenes/stable_data.h"
 
 namespace {
@@ -93,6 +94,20 @@ TEST_F(SceneArtTest, DressesHorsesRidersHurdlesAndPickupsByWhatTheyAre) {
               stable.horses[1].coat);
 
     EXPECT_NE(rider->transform().Find("Figure"), nullptr);
+    // Built sitting, with the reins; on foot it stands on its soles kStandingHeight under its root
+    // (the boots upright: a capsule reaches its scale below its centre), the reins put away.
+    auto* figure = rider->GetComponent<RiderFigure>();
+    ASSERT_NE(figure, nullptr);
+    EXPECT_FALSE(figure->standing());
+    EXPECT_TRUE(figure->reins->activeSelf());
+    figure->SetStanding(true);
+    for (const Ref<GameObject>& boot : figure->boots) {
+        const Transform& t = boot->transform();
+        EXPECT_NEAR(t.position().y - t.lossyScale().y, rider->transform().position().y - RiderFigure::kStandingHeight, 0.01f);
+    }
+    EXPECT_FALSE(figure->reins->activeSelf());
+    figure->SetStanding(false);
+    EXPECT_TRUE(figure->reins->activeSelf());
     // Every bar carries its pole, so that the pole falls with the bar.
     for (Transform* child : hurdle->transform().children()) {
         if (child->gameObject()->GetComponent<HurdlePipe>()) {

@@ -6,6 +6,7 @@
 #include "platform/render.h"
 #include "progression/home_camera.h"
 #include "scenes/showcase_horse.h"
+#include "scenes/stable_rider.h"
 
 namespace {
 // Where the selected horse stands, facing the menu side of the screen, a little towards the camera.
@@ -13,6 +14,9 @@ constexpr Vector3 kStand{1.1f, 0, 0};
 const Vector3 kFacing{-1, 0, -0.45f};
 // The saddle's place on a horse, as the ride builds it: the rider sits here.
 constexpr Vector3 kSaddle{0, 1.45f, -0.1f};
+// The camera, and where it looks.
+constexpr Vector3 kCamera{-0.6f, 1.75f, -5.2f};
+constexpr Vector3 kLookAt{0.55f, 1.05f, 0.4f};
 
 const Color kStraw{0.83f, 0.7f, 0.42f, 1};
 const Color kPlank{0.52f, 0.36f, 0.2f, 1};
@@ -66,17 +70,24 @@ StableShowcase BuildStableShowcase(const StableData& stable) {
         h->SetActive(false);
         out.horses.push_back(h);
     }
+    // A rider sits on the selected horse and, while the horse is not shown, stands where it stood,
+    // turned towards the camera.
+    const Quaternion towardsCamera = Quaternion::LookRotation(Vector3{kCamera.x - kStand.x, 0, kCamera.z - kStand.z});
     for (size_t i = 0; i < stable.riders.size(); ++i) {
         GameObject* r = GameObject::Create("Rider " + std::to_string(i) + " " + stable.riders[i].name);
         r->transform().SetPositionAndRotation(kStand + facing * kSaddle, facing);
         r->AddComponent<Rider>();
+        auto* place = r->AddComponent<StableRider>();
+        for (GameObject* h : out.horses) place->horses.push_back(h);
+        place->standAt = kStand;
+        place->standFacing = towardsCamera;
         r->SetActive(false);
         out.riders.push_back(r);
     }
 
     GameObject* cam = GameObject::Create("StableCamera");
-    cam->transform().SetPosition({-0.6f, 1.75f, -5.2f});
-    cam->transform().LookAt({0.55f, 1.05f, 0.4f});
+    cam->transform().SetPosition(kCamera);
+    cam->transform().LookAt(kLookAt);
     auto* c = cam->AddComponent<Camera>();
     c->fieldOfView = 42;
     c->fogStart = 40;

@@ -166,6 +166,17 @@ protected:
         }
     }
 
+    // The selected horse's card stays up behind every panel; one that takes the screen hides it whole.
+    void ExpectCardHidden(const gl_test::Picture& pic, const std::string& panel) {
+        GameObject* cover = SceneManager::activeScene()->Find(panel);
+        GameObject* card = SceneManager::activeScene()->Find("HorseInfo 0");
+        ASSERT_TRUE(cover && card);
+        ASSERT_TRUE(card->activeSelf());
+        const Rect r = card->GetComponent<RectTransform>()->screenRect();
+        const Color seen = pic.MeanAround({r.xMax() - 8, r.center().y}, 1);
+        EXPECT_LT(Distance(seen, cover->GetComponent<Image>()->drawColor()), 0.02f) << "the card shows through " << panel;
+    }
+
     std::string why_;
     GlRenderer* renderer_ = nullptr;
     fs::path data_;
@@ -207,7 +218,11 @@ TEST_P(HomePictures, EveryPanelDrawsItsControlsInsideTheScreen) {
     ExpectTidy({"RatingPanel"});
     Press("RatingPanel", "CloseButton");
     Press("MainMenu", "SettingsButton");
-    ExpectDrawn(shot("home-settings"), "SettingsPanel", "CloseButton");
+    {
+        const auto pic = shot("home-settings");
+        ExpectDrawn(pic, "SettingsPanel", "CloseButton");
+        ExpectCardHidden(pic, "SettingsPanel");
+    }
     ExpectTidy({"SettingsPanel"});
     Press("SettingsPanel", "CloseButton");
     Press("MainMenu", "PlayButton");
@@ -231,13 +246,18 @@ TEST_P(HomePictures, EveryPanelDrawsItsControlsInsideTheScreen) {
     Press("NotEnoughCashDialog", "CloseButton");
     Press("RiderPanel", "PreviousButton");
     Press("RiderPanel", "ChooseButton");
-    ExpectDrawn(shot("home-chapters"), "ChapterPanel", "StartButton");
+    {
+        const auto pic = shot("home-chapters");
+        ExpectDrawn(pic, "ChapterPanel", "StartButton");
+        ExpectCardHidden(pic, "ChapterPanel");
+    }
     ExpectTidy({"ChapterPanel"});
     Press("ChapterPanel", "StartButton");
     {
         const auto pic = shot("home-levels");
         ExpectDrawn(pic, "LevelPanel", "PlayButton");
         ExpectDrawn(pic, "LevelPanel", "Selected");  // the first level, the only one open
+        ExpectCardHidden(pic, "LevelPanel");
         ExpectTidy({"LevelPanel"});
     }
     PlainDialog::ShowMessage("Thank you for your feedback!", nullptr);
