@@ -1,5 +1,6 @@
 #include "app/window/frame_statistics.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "platform/gl/gl_renderer.h"
 #include "platform/log.h"
+#include "shell/scene_names.h"
 
 namespace {
 // Seconds since this process was started, from the kernel's record of its start.
@@ -42,6 +44,14 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The cores this process may run on (taskset narrows them), not all the machine has.
+long CoresToRunOn() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return sysconf(_SC_NPROCESSORS_ONLN);
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -51,6 +61,11 @@ double Percentile(std::vector<double> v, double p) {
 }  // namespace
 
 bool FrameStatistics::Wanted() { return std::getenv("CLEARROUND_FRAME_STATS") != nullptr; }
+
+const char* FrameStatistics::MeasuredScene() {
+    const char* wanted = std::getenv("CLEARROUND_FRAME_STATS");
+    return wanted && std::string(wanted) == "home" ? scene_names::kHome : scene_names::kPlay;
+}
 
 void FrameStatistics::Begin(double now) {
     frameStart_ = now;
@@ -81,9 +96,9 @@ void FrameStatistics::Print() const {
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
     std::printf(
-        "frame stats: frames %zu | frame median %.2f ms, p99 %.2f ms | game+physics median %.2f ms, p99 %.2f ms"
+        "frame stats (%s): frames %zu | frame median %.2f ms, p99 %.2f ms | game+physics median %.2f ms, p99 %.2f ms"
         " | CPU of all threads median %.2f ms | draw submit median %.2f ms, %.0f draw calls, %.0f meshes | first frame %.0f ms after start | peak RSS %.1f MB | cores %ld\n",
-        frame_.size(), Percentile(frame_, 0.5), Percentile(frame_, 0.99), Percentile(game_, 0.5), Percentile(game_, 0.99),
+        MeasuredScene(), frame_.size(), Percentile(frame_, 0.5), Percentile(frame_, 0.99), Percentile(game_, 0.5), Percentile(game_, 0.99),
         Percentile(cpu_, 0.5), Percentile(draw_, 0.5), Percentile(calls_, 0.5), Percentile(meshes_, 0.5), firstFrameMs_,
-        static_cast<double>(use.ru_maxrss) / 1024.0, sysconf(_SC_NPROCESSORS_ONLN));
+        static_cast<double>(use.ru_maxrss) / 1024.0, CoresToRunOn());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Frame times of a windowed run: the moment the first frame was drawn (logged), and, when
 // CLEARROUND_FRAME_STATS is set, a summary line of the ride's frames at the end (read by
-// scripts/frame_figures.sh).
+// scripts/frame_figures.sh); CLEARROUND_FRAME_STATS=home measures the home scene's frames instead.
 #include <vector>
 
 struct FrameStats;
@@ -10,6 +10,8 @@ class FrameStatistics {
 public:
     // Whether the summary line is asked for.
     static bool Wanted();
+    // The scene whose frames are measured.
+    static const char* MeasuredScene();
 
     // `now`: seconds on the window's clock, as the loop reads it.
     void Begin(double now);

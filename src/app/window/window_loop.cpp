@@ -44,7 +44,7 @@ int RunWindowLoop(GameWindow& window, GlRenderer& renderer, GameSetup& game, con
         }
         window.Present();
         if (logFrames)
-            statistics.FrameShown(GameWindow::Seconds(), SceneManager::activeSceneName() == scene_names::kPlay && frame > 2,
+            statistics.FrameShown(GameWindow::Seconds(), SceneManager::activeSceneName() == FrameStatistics::MeasuredScene() && frame > 2,
                                   frameCall, renderer.stats());
         if (!screenshot.wanted() && frames > 0 && frame >= frames) break;
     }

@@ -18,7 +18,9 @@
 #include "platform/gl/gl_renderer.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
+#include "platform/store.h"
 #include "progression/level_progress.h"
+#include "progression/stored_keys.h"
 #include "platform/sdl/game_window.h"
 #include "scenes/scene_art.h"
 #include "shell/scene_loader.h"
@@ -76,8 +78,13 @@ int RunWindowed(const Options& options) {
         return fault == GameSetup::Fault::FolderInUse ? kExitFolderInUse : kExitBadData;
     }
 
-    // A fixed level for benchmarks and comparisons, ahead of what the settings store holds.
-    if (const char* q = std::getenv("CLEARROUND_QUALITY"); q && *q) QualitySettings::SetQualityLevel(std::atoi(q));
+    // A fixed level for benchmarks and comparisons, chosen as the settings screen would choose it:
+    // stored too, or the settings panel's first frame would switch back to the stored level.
+    if (const char* q = std::getenv("CLEARROUND_QUALITY"); q && *q) {
+        QualitySettings::SetQualityLevel(std::atoi(q));
+        Store::SetInt(StoredKeys::kQualityLevel, std::atoi(q));
+        Store::Save();
+    }
     SceneArt::Install(game->runtime, &game->data().stable);
     renderer->ApplyQuality(QualitySettings::GetQualityLevel());
     QualitySettings::SetListener([r = renderer.get()](int level, bool) {

@@ -157,9 +157,10 @@ struct SettingsStore::Database {
 
         // Durability: a rollback journal with synchronous=FULL. A commit writes the old pages to
         // the -journal file and fsyncs it, writes the new pages into the database file and fsyncs
-        // that, and only then deletes the journal; so when a save returns, the database file alone
-        // holds it, survives a crash and a power cut, and no side file holds committed data that
-        // damage could throw away unnoticed (SQLite drops a damaged -wal frame, and every later
+        // that, and only then truncates the journal to nothing and fsyncs that (cheaper than a
+        // delete, and durable: an empty journal is never played back); so when a save returns, the
+        // database file alone holds it, survives a crash and a power cut, and no side file holds
+        // committed data that damage could throw away unnoticed (SQLite drops a damaged -wal frame, and every later
         // one, without a word). journal_mode is kept in the file but synchronous is per
         // connection, hence both on every open; a file from a build that used WAL is switched
         // back, its -wal checkpointed into it, once it has passed the checks.
@@ -172,7 +173,7 @@ struct SettingsStore::Database {
         if (Outcome o = Tables(hasTable); o.verdict != Verdict::Ok) return o;
         if (hasTable)
             if (Outcome o = ReadRows(rows); o.verdict != Verdict::Ok) return o;
-        if ((rc = Exec("PRAGMA journal_mode=DELETE")) != SQLITE_OK)
+        if ((rc = Exec("PRAGMA journal_mode=TRUNCATE")) != SQLITE_OK)
             return Failure(db, rc, "cannot set the rollback journal");
         if (!hasTable && (rc = Exec(kCreateTable)) != SQLITE_OK) return Failure(db, rc, "cannot create the table");
 

@@ -139,7 +139,10 @@ TEST_F(StoreTest, WhenASaveReturnsTheDatabaseFileAloneHoldsIt) {
         auto alone = SettingsStore::Open(copy.path());
         EXPECT_EQ(alone->GetInt("levels_played", 0), 3 * i) << "save " << i;
         EXPECT_EQ(alone->GetInt("cash", 0), 1000 * i) << "save " << i;
-        for (const char* side : {"-wal", "-journal"}) EXPECT_FALSE(fs::exists(file().string() + side)) << side;
+        EXPECT_FALSE(fs::exists(file().string() + "-wal"));
+        // The rollback journal is truncated, not deleted, at the end of a commit: empty, it holds nothing.
+        const fs::path journal = file().string() + "-journal";
+        if (fs::exists(journal)) EXPECT_EQ(fs::file_size(journal), 0u);
     }
 }
 
