@@ -313,19 +313,20 @@ void DressApproachMarker(GameObject* go) {
     }
 }
 
-// The guide's ring: segments round its rim that show how much of it is lit.
+// The guide's ring: segments round it that show how much of it is lit.
 void DressJumpIndicator(GameObject* go, SpriteRenderer* ring) {
     auto* shape = go->AddComponent<IndicatorShape>();
     shape->ring = ring;
-    const float radius = 0.43f;  // of the sprite's size at scale 1, on its rim
+    const float radius = 0.58f;  // of the sprite's size at scale 1: a halo just outside its disc
     const SpriteArt* art = SpriteLibrary::Find(ring->sprite);
     const float size = art ? art->worldSize : 1.0f;
     for (int i = 0; i < IndicatorShape::kSegments; ++i) {
         const float a = 6.2831853f * (static_cast<float>(i) + 0.5f) / IndicatorShape::kSegments;
         const float r = radius * size;
-        // In the sprite's own x-y plane, from the top round to the right.
-        MeshRenderer* m = Part(go, "Segment", PrimitiveShape::Box, {std::sin(a) * r, std::cos(a) * r, 0},
-                               {0.17f * size, 0.06f * size, 0.03f * size}, ring->color, {0, 0, -a * 57.29578f});
+        // In the sprite's own x-y plane, from the top round to the right, clear of the disc and a
+        // little in front of it (towards the rider and the camera behind), so the disc never tints them.
+        MeshRenderer* m = Part(go, "Segment", PrimitiveShape::Box, {std::sin(a) * r, std::cos(a) * r, -0.04f * size},
+                               {0.23f * size, 0.1f * size, 0.03f * size}, ring->color, {0, 0, -a * 57.29578f});
         m->unlit = true;
         m->castShadows = false;
         shape->segments.push_back(m->gameObject());

@@ -151,6 +151,35 @@ TEST_P(RideLayout, EveryLabelOfTheRideIsLegibleAndOnScreen) {
     }
 }
 
+// Before the start the player looks at the horse and the first fence: the Start button covers
+// neither the horse, its rider, nor the fence.
+TEST_P(RideLayout, TheStartButtonLeavesTheHorseAndTheFirstFenceInSight) {
+    EnterRide(1);
+    const Rect start = ScreenRectOf("StartButton");
+    ASSERT_TRUE(Find("StartButton")->activeInHierarchy());
+    GameObject* horse = GameManager::instance->rider.get();
+    GameObject* fence = NavigationGuide::Instance ? NavigationGuide::Instance->currentHurdle.get() : nullptr;
+    const Camera* camera = Camera::main();
+    ASSERT_TRUE(horse && fence && camera);
+    int seen = 0;
+    auto expectClear = [&](const Transform& t, Vector3 local, const char* what) {
+        const Vector3 p = camera->WorldToScreenPoint(t.TransformPoint(local), GetParam().width, GetParam().height);
+        if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x > width() || p.y > height()) return;
+        ++seen;
+        EXPECT_FALSE(start.Contains({p.x, p.y})) << what << " under the Start button";
+    };
+    // Hooves, barrel, head and the rider's cap; the fence's feet and wings.
+    for (float x : {-0.3f, 0.3f})
+        for (float z : {-0.8f, 0.8f}) expectClear(horse->transform(), {x, 0.05f, z}, "a hoof");
+    expectClear(horse->transform(), {0, 1.2f, 0}, "the barrel");
+    expectClear(horse->transform(), {0, 1.7f, 1.1f}, "the head");
+    expectClear(horse->transform(), {0, 2.6f, -0.2f}, "the rider");
+    const float halfWidth = fence->GetComponent<BoxCollider>()->size.z / 2;
+    for (float across : {-halfWidth, 0.0f, halfWidth})
+        for (float up : {0.1f, 1.2f}) expectClear(fence->transform(), {0, up, across}, "the first fence");
+    EXPECT_GE(seen, 8);
+}
+
 // The autopilot rides every course; whenever the fence it rides at is still some way ahead, no
 // point of it (the feet and the tops of its wings) lies under a control of the ride.
 TEST_P(RideLayout, TheFenceAheadIsNeverUnderAControl) {
