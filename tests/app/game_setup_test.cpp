@@ -2,7 +2,6 @@
 #include "app/game_setup.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -14,8 +13,9 @@
 #include "platform/scenes.h"
 #include "platform/store.h"
 #include "shell/scene_names.h"
+#include "support/game_fixture.h"
+#include "support/temp_folder.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 // Saves a flag as it goes, the way a panel does that remembers having been seen.
@@ -30,23 +30,18 @@ public:
 
 TEST(GameSetup, AWriteMadeWhileTheGameShutsDownReachesThePlayersFile) {
     Log::SetEchoToStderr(false);
-    char name[] = "/tmp/clearround-setup-XXXXXX";
-    const fs::path dir = mkdtemp(name);
+    const TempFolder dir("clearround-setup");
     {
-        GameSetup::Settings s;
-        s.dataDir = dir.string();
-        std::string error;
-        auto game = GameSetup::Create(s, error);
-        ASSERT_TRUE(game) << error;
+        auto game = game_test::MakeGame(dir.path());
+        ASSERT_TRUE(game);
         game->Frame(1.0 / 60);
         GameObject::Create("Panel")->AddComponent<SavesOnDisable>();
         game->Frame(1.0 / 60);
         SavesOnDisable::saved = false;
     }
     EXPECT_TRUE(SavesOnDisable::saved);
-    auto reopened = SettingsStore::Open(dir);
+    auto reopened = SettingsStore::Open(dir.path());
     EXPECT_EQ(reopened->GetInt("seen", 0), 1);
-    fs::remove_all(dir);
     Log::SetEchoToStderr(true);
 }
 // The home scene selects the next level to play when it is built; a level chosen on the command
@@ -59,14 +54,10 @@ class FirstScene : public ::testing::TestWithParam<Choice> {};
 
 TEST_P(FirstScene, RidesTheLevelChosenOnTheCommandLine) {
     Log::SetEchoToStderr(false);
-    char name[] = "/tmp/clearround-setup-XXXXXX";
-    const fs::path dir = mkdtemp(name);
+    const TempFolder dir("clearround-setup");
     {
-        GameSetup::Settings s;
-        s.dataDir = dir.string();
-        std::string error;
-        auto game = GameSetup::Create(s, error);
-        ASSERT_TRUE(game) << error;
+        auto game = game_test::MakeGame(dir.path());
+        ASSERT_TRUE(game);
         Options options;
         options.chapter = GetParam().chapter;
         options.level = GetParam().level;
@@ -79,7 +70,6 @@ TEST_P(FirstScene, RidesTheLevelChosenOnTheCommandLine) {
         ASSERT_NE(GameManager::instance, nullptr);
         EXPECT_EQ(GameManager::instance->remainingTime, game->data().courses.courses[GetParam().expectLevel - 1].time);
     }
-    fs::remove_all(dir);
     Log::SetEchoToStderr(true);
 }
 

@@ -2,7 +2,6 @@
 // finger's size, none over another, every label legible, and the fence ahead never under one.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -18,6 +17,8 @@
 #include "platform/scenes.h"
 #include "platform/ui.h"
 #include "shell/scene_loader.h"
+#include "support/game_fixture.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -45,22 +46,13 @@ class RideLayout : public ::testing::TestWithParam<ScreenCase> {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        char name[] = "/tmp/clearround-layout-XXXXXX";
-        data_ = mkdtemp(name);
-        GameSetup::Settings s;
-        s.dataDir = data_.string();
-        s.screenWidth = GetParam().width;
-        s.screenHeight = GetParam().height;
-        std::string error;
-        game_ = GameSetup::Create(s, error);
-        ASSERT_TRUE(game_) << error;
+        game_ = game_test::MakeGame(data_.path(), GetParam().width, GetParam().height);
+        ASSERT_TRUE(game_);
         ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
         Frames(2);
     }
     void TearDown() override {
         game_.reset();
-        std::error_code ec;
-        if (!data_.empty()) fs::remove_all(data_, ec);
         Log::SetEchoToStderr(true);
     }
     void Frames(int n) {
@@ -74,23 +66,12 @@ protected:
         ASSERT_EQ(SceneManager::activeSceneName(), "PlayScene");
         Frames(3);
     }
-    // "Panel/Button" names a child of a named object: several panels have a "HomeButton".
-    static GameObject* Find(const std::string& path) {
-        const size_t slash = path.find('/');
-        GameObject* go = SceneManager::activeScene()->Find(path.substr(0, slash));
-        if (!go || slash == std::string::npos) return go;
-        Transform* child = go->transform().Find(path.substr(slash + 1));
-        return child ? child->gameObject() : nullptr;
-    }
-    static Rect ScreenRectOf(const std::string& path) {
-        GameObject* go = Find(path);
-        EXPECT_NE(go, nullptr) << path;
-        return go ? go->GetComponent<RectTransform>()->screenRect() : Rect{};
-    }
+    static GameObject* Find(const std::string& path) { return game_test::FindPath(path); }
+    static Rect ScreenRectOf(const std::string& path) { return game_test::ScreenRectOf(path); }
     float width() const { return static_cast<float>(GetParam().width); }
     float height() const { return static_cast<float>(GetParam().height); }
 
-    fs::path data_;
+    TempFolder data_{"clearround-layout"};
     std::unique_ptr<GameSetup> game_;
 };
 

@@ -2,8 +2,6 @@
 // input queue, and what the player ends up with.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,34 +17,14 @@
 #include "progression/cash_bank.h"
 #include "progression/stored_keys.h"
 #include "riding/jai_horse.h"
+#include "support/game_fixture.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-class TempFolder {
-public:
-    TempFolder() {
-        char name[] = "/tmp/clearround-test-XXXXXX";
-        path_ = mkdtemp(name);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 std::unique_ptr<GameSetup> Game(const fs::path& dataDir, std::optional<fs::path> gameData = std::nullopt) {
-    GameSetup::Settings s;
-    s.dataDir = dataDir.string();
-    if (gameData) s.gameDataDir = gameData->string();
-    std::string error;
-    auto g = GameSetup::Create(s, error);
-    EXPECT_TRUE(g) << error;
-    return g;
+    return game_test::MakeGame(dataDir, 1280, 720, gameData);
 }
 
 RideResult RideOrFail(GameSetup& game, int chapter, int level, RideOptions options = {}) {

@@ -3,7 +3,6 @@
 // pixels where the scene or the layout puts something.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -25,6 +24,8 @@
 #include "scenes/horse_animator.h"
 #include "scenes/scene_art.h"
 #include "shell/scene_loader.h"
+#include "support/game_fixture.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using gl_test::Distance;
@@ -38,13 +39,8 @@ protected:
         renderer_ = gl_test::Renderer(why_);
         if (!renderer_) GTEST_SKIP() << "no OpenGL to be had: " << why_;
         Log::SetEchoToStderr(false);
-        char name[] = "/tmp/clearround-pictures-XXXXXX";
-        data_ = mkdtemp(name);
-        GameSetup::Settings s;
-        s.dataDir = data_.string();
-        std::string error;
-        game_ = GameSetup::Create(s, error);
-        ASSERT_TRUE(game_) << error;
+        game_ = game_test::MakeGame(data_.path());
+        ASSERT_TRUE(game_);
         SceneArt::Install(game_->runtime, &game_->data().stable);
         renderer().SetDrawableSize(1280, 720);
         renderer().ApplyQuality(1);
@@ -55,8 +51,6 @@ protected:
     void TearDown() override {
         if (game_) game_->runtime.RemoveService(&renderer());
         game_.reset();
-        std::error_code ec;
-        if (!data_.empty()) fs::remove_all(data_, ec);
         Log::SetEchoToStderr(true);
     }
     GlRenderer& renderer() { return *renderer_; }
@@ -86,19 +80,8 @@ protected:
         Frames(5);
     }
     Autopilot* Pilot() { return GameObject::Create("Autopilot")->AddComponent<Autopilot>(); }
-    // "Panel/Button" names a child of a named object: several panels have a "HomeButton".
-    static GameObject* Find(const std::string& path) {
-        const size_t slash = path.find('/');
-        GameObject* go = SceneManager::activeScene()->Find(path.substr(0, slash));
-        if (!go || slash == std::string::npos) return go;
-        Transform* child = go->transform().Find(path.substr(slash + 1));
-        return child ? child->gameObject() : nullptr;
-    }
-    static Rect RectOf(const std::string& name) {
-        GameObject* go = Find(name);
-        EXPECT_NE(go, nullptr) << name;
-        return go ? go->GetComponent<RectTransform>()->screenRect() : Rect{};
-    }
+    static GameObject* Find(const std::string& path) { return game_test::FindPath(path); }
+    static Rect RectOf(const std::string& name) { return game_test::ScreenRectOf(name); }
     static Color CoatOf(GameObject* horse) {
         return horse->transform().Find("Model")->Find("Barrel")->gameObject()->GetComponent<MeshRenderer>()->color;
     }
@@ -122,7 +105,7 @@ protected:
 
     std::string why_;
     GlRenderer* renderer_ = nullptr;
-    fs::path data_;
+    TempFolder data_{"clearround-pictures"};
     std::unique_ptr<GameSetup> game_;
 };
 

@@ -3,7 +3,6 @@
 // the stable's horse drawn where the camera frames it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -21,6 +20,8 @@
 #include "progression/plain_loading.h"
 #include "progression/stored_keys.h"
 #include "scenes/scene_art.h"
+#include "support/game_fixture.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using gl_test::Distance;
@@ -46,15 +47,8 @@ protected:
         renderer_ = gl_test::Renderer(why_);
         if (!renderer_) GTEST_SKIP() << "no OpenGL to be had: " << why_;
         Log::SetEchoToStderr(false);
-        char name[] = "/tmp/clearround-home-pictures-XXXXXX";
-        data_ = mkdtemp(name);
-        GameSetup::Settings s;
-        s.dataDir = data_.string();
-        s.screenWidth = GetParam().width;
-        s.screenHeight = GetParam().height;
-        std::string error;
-        game_ = GameSetup::Create(s, error);
-        ASSERT_TRUE(game_) << error;
+        game_ = game_test::MakeGame(data_.path(), GetParam().width, GetParam().height);
+        ASSERT_TRUE(game_);
         SceneArt::Install(game_->runtime, &game_->data().stable);
         renderer().SetDrawableSize(GetParam().width, GetParam().height);
         renderer().ApplyQuality(1);
@@ -65,8 +59,6 @@ protected:
     void TearDown() override {
         if (game_) game_->runtime.RemoveService(&renderer());
         game_.reset();
-        std::error_code ec;
-        if (!data_.empty()) fs::remove_all(data_, ec);
         Screen::SetSize(1280, 720);
         Log::SetEchoToStderr(true);
     }
@@ -179,7 +171,7 @@ protected:
 
     std::string why_;
     GlRenderer* renderer_ = nullptr;
-    fs::path data_;
+    TempFolder data_{"clearround-home-pictures"};
     std::unique_ptr<GameSetup> game_;
 };
 
@@ -288,13 +280,8 @@ TEST_P(HomePictures, EveryPanelDrawsItsControlsInsideTheScreen) {
 TEST_P(HomePictures, TheStartUpOverlayShowsItsBarGrowing) {
     // A second home scene of the run closes the overlay at once, so this looks at a fresh run's.
     game_.reset();
-    std::string error;
-    GameSetup::Settings s;
-    s.dataDir = data_.string();
-    s.screenWidth = GetParam().width;
-    s.screenHeight = GetParam().height;
-    game_ = GameSetup::Create(s, error);
-    ASSERT_TRUE(game_) << error;
+    game_ = game_test::MakeGame(data_.path(), GetParam().width, GetParam().height);
+    ASSERT_TRUE(game_);
     SceneArt::Install(game_->runtime, &game_->data().stable);
     game_->runtime.AddService(&renderer());
     ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));

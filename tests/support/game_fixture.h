@@ -1,0 +1,51 @@
+#pragma once
+// What the tests of the whole game share: a game set up on a data folder as the app sets one up,
+// and objects of the running scene found by a "Panel/Child" path (several panels have a
+// "HomeButton").
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/game_setup.h"
+#include "platform/objects.h"
+#include "platform/scenes.h"
+#include "platform/ui.h"
+
+namespace game_test {
+
+inline std::unique_ptr<GameSetup> MakeGame(const std::filesystem::path& dataDir, int width = 1280, int height = 720,
+                                           std::optional<std::filesystem::path> gameData = std::nullopt) {
+    GameSetup::Settings s;
+    s.dataDir = dataDir.string();
+    s.screenWidth = width;
+    s.screenHeight = height;
+    if (gameData) s.gameDataDir = gameData->string();
+    std::string error;
+    auto game = GameSetup::Create(s, error);
+    EXPECT_TRUE(game) << error;
+    return game;
+}
+
+// "Name" is an object of the active scene; "Name/Child" a direct child of that object.
+inline GameObject* FindPath(const std::string& path) {
+    Scene* scene = SceneManager::activeScene();
+    if (!scene) return nullptr;
+    const size_t slash = path.find('/');
+    GameObject* go = scene->Find(path.substr(0, slash));
+    if (!go || slash == std::string::npos) return go;
+    Transform* child = go->transform().Find(path.substr(slash + 1));
+    return child ? child->gameObject() : nullptr;
+}
+
+// The screen rectangle of such an object; a missing one fails the test and gives an empty rect.
+inline Rect ScreenRectOf(const std::string& path) {
+    GameObject* go = FindPath(path);
+    EXPECT_NE(go, nullptr) << path;
+    RectTransform* rect = go ? go->GetComponent<RectTransform>() : nullptr;
+    return rect ? rect->screenRect() : Rect{};
+}
+
+}  // namespace game_test
