@@ -232,20 +232,40 @@ bool SignIn(GameServicesClient& c) {
     c.Poll();
     return ok;
 }
+// A fixed day, so that the day and week boards read back are the ones written.
+std::chrono::system_clock::time_point BoardDay() {
+    return std::chrono::sys_days{std::chrono::year{2026} / 3 / 4} + std::chrono::hours{12};
+}
 void Leaderboard(const fs::path& folder) {
     for (int i = 0; i < 30; ++i) {
-        auto c = MakeLocalLeaderboard(folder, "player" + std::to_string(i));
+        auto c = MakeLocalLeaderboard(folder, "player" + std::to_string(i), BoardDay);
         if (SignIn(*c)) Report(*c, 1000 + i);
     }
 }
+// Every value written: each player's name, and their score and rank on the all-time, day and week boards.
 bool LeaderboardIntact(const fs::path& folder) {
-    auto c = MakeLocalLeaderboard(folder, "player0");
+    auto c = MakeLocalLeaderboard(folder, "player0", BoardDay);
     if (!SignIn(*c)) return false;
-    LeaderboardScoreData page;
-    c->LoadScores("board", LeaderboardStart::TopScores, 50, LeaderboardCollection::Public,
-                  LeaderboardTimeSpan::AllTime, [&](LeaderboardScoreData d) { page = std::move(d); });
+    bool ok = true;
+    for (auto span : {LeaderboardTimeSpan::AllTime, LeaderboardTimeSpan::Daily, LeaderboardTimeSpan::Weekly}) {
+        LeaderboardScoreData page;
+        c->LoadScores("board", LeaderboardStart::TopScores, 50, LeaderboardCollection::Public, span,
+                      [&](LeaderboardScoreData d) { page = std::move(d); });
+        c->Poll();
+        ok = ok && page.scores.size() == 30;
+        for (int r = 0; ok && r < 30; ++r) {
+            const ScoreEntry& e = page.scores[static_cast<size_t>(r)];
+            ok = e.userID == "player" + std::to_string(29 - r) && e.value == 1029 - r && e.rank == r + 1;
+        }
+    }
+    std::vector<std::string> ids;
+    for (int i = 0; i < 30; ++i) ids.push_back("player" + std::to_string(i));
+    std::vector<UserProfile> users;
+    c->LoadUsers(ids, [&](std::vector<UserProfile> u) { users = std::move(u); });
     c->Poll();
-    return page.scores.size() == 30 && page.scores.front().value == 1029 && page.scores.back().value == 1000;
+    ok = ok && users.size() == 30;
+    for (size_t i = 0; ok && i < users.size(); ++i) ok = users[i].id == ids[i] && users[i].userName == ids[i];
+    return ok;
 }
 
 struct KillTally {

@@ -1,17 +1,23 @@
 // The embedded local leaderboard, kept in an SQLite file beside the player's settings.
 //
 // Tables:
-//   players(player_id, player_name)  everyone who signed in here; the id is the name itself
-//   scores(leaderboard_id, span, period, player_id, best_score, reached_seq)
+//   players(player_id, player_name, crc)  everyone who signed in here; the id is the name itself
+//   scores(leaderboard_id, span, period, player_id, best_score, reached_seq, crc)
 //     one best score per player, leaderboard and board period: span 'all' (period 0), 'day' (UTC
 //     days since 1970) and 'week' (Monday-to-Sunday UTC weeks). reached_seq grows with every
 //     improving report, so among equal scores the one reached first sorts first; a wall clock
 //     could go backwards or tie.
+//   crc, in both tables, is a check value over the row's other columns, written with the row and
+//   compared when the file is opened: a flipped byte inside a score or a name passes SQLite's own
+//   checks, which cover the pages and the indexes but not what a value was, and would otherwise read
+//   back as another value.
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -19,6 +25,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/gameservices.h"
 #include "platform/log.h"
@@ -83,6 +90,7 @@ public:
     }
     // Ready to run again with new bindings.
     void Reset() { sqlite3_reset(stmt_); }
+    int Columns() const { return sqlite3_column_count(stmt_); }
     int64_t Int(int col) const {
         Expect(col, SQLITE_INTEGER);
         return sqlite3_column_int64(stmt_, col);
@@ -116,6 +124,50 @@ bool IsDamage(int code) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
            primary == SQLITE_ERROR;  // a table of ours with other columns: not a leaderboard file
 }
+
+// FNV-1a over a row's columns in order, each text preceded by its length so that no two rows read
+// alike: every step is a bijection of the state, so any single changed byte changes the result.
+constexpr uint64_t kCheckStart = 14695981039346656037ull;
+void Mix(uint64_t& h, int64_t value) {
+    for (int i = 0; i < 8; ++i) h = (h ^ ((static_cast<uint64_t>(value) >> (8 * i)) & 0xff)) * 1099511628211ull;
+}
+void Mix(uint64_t& h, std::string_view text) {
+    Mix(h, static_cast<int64_t>(text.size()));
+    for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+}
+
+int64_t PlayerCheck(std::string_view id, std::string_view name) {
+    uint64_t h = kCheckStart;
+    Mix(h, id);
+    Mix(h, name);
+    return std::bit_cast<int64_t>(h);
+}
+
+int64_t ScoreCheck(std::string_view board, std::string_view span, int64_t period, std::string_view player,
+                   int64_t score, int64_t seq) {
+    uint64_t h = kCheckStart;
+    Mix(h, board);
+    Mix(h, span);
+    Mix(h, period);
+    Mix(h, player);
+    Mix(h, score);
+    Mix(h, seq);
+    return std::bit_cast<int64_t>(h);
+}
+
+// How each of our tables is read back at open, and how its check value is made from a row read.
+struct Table {
+    const char* name;
+    const char* columns;  // every column but crc, in the order the check covers them
+    int64_t (*check)(const Statement& row);
+};
+
+const Table kTables[] = {
+    {"players", "player_id, player_name",
+     [](const Statement& r) { return PlayerCheck(r.Text(0), r.Text(1)); }},
+    {"scores", "leaderboard_id, span, period, player_id, best_score, reached_seq",
+     [](const Statement& r) { return ScoreCheck(r.Text(0), r.Text(1), r.Int(2), r.Text(3), r.Int(4), r.Int(5)); }},
+};
 
 const char* SpanKey(LeaderboardTimeSpan span) {
     switch (span) {
@@ -175,10 +227,11 @@ public:
         if (!db_) return answer(false, ResponseStatus::InternalError);
         try {
             Statement(db_.get(),
-                      "INSERT INTO players(player_id, player_name) VALUES(?1, ?2) "
+                      "INSERT INTO players(player_id, player_name, crc) VALUES(?1, ?2, ?3) "
                       "ON CONFLICT(player_id) DO NOTHING")
                 .Bind(1, playerName_)
                 .Bind(2, playerName_)
+                .Bind(3, PlayerCheck(playerName_, playerName_))
                 .Run();
         } catch (const SqlFailure& f) {
             Log::Error("Cannot sign in '" + playerName_ + "' to the local leaderboard: " + f.message);
@@ -316,55 +369,88 @@ private:
         sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         try {
             {
-                Statement check(db.get(), "PRAGMA quick_check");
+                // integrity_check, not quick_check: it also holds every index against its table. The
+                // pages are read through the primary-key indexes, and a flipped byte in an index entry
+                // would put another player's name on the board, or hide a score, without a word.
+                // At a leaderboard's size it costs about what reading every row below does.
+                Statement check(db.get(), "PRAGMA integrity_check");
                 if (check.Step()) {
                     std::string verdict = check.Text(0);
                     if (verdict != "ok") throw SqlFailure{SQLITE_CORRUPT, verdict};
                 }
             }
-            bool ours = false;
+            std::vector<const Table*> present;
             {
                 std::string others;
                 Statement tables(db.get(), "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name");
                 while (tables.Step()) {
                     const std::string name = tables.Text(0);
-                    if (name == "players" || name == "scores")
-                        ours = true;
+                    const auto ours = std::find_if(std::begin(kTables), std::end(kTables),
+                                                   [&](const Table& t) { return name == t.name; });
+                    if (ours != std::end(kTables))
+                        present.push_back(&*ours);
                     else
                         others += (others.empty() ? "" : ", ") + name;
                 }
                 if (!others.empty())
                     throw SqlFailure{SQLITE_NOTADB, "not a leaderboard: it holds tables of another program: " + others};
             }
-            if (ours) {
-                // Some damage shows only when its row is read, so read them all now rather than mid-game.
-                Statement players(db.get(), "SELECT player_id, player_name FROM players");
-                while (players.Step()) {
-                    players.Text(0);
-                    players.Text(1);
+            // Some damage shows only when its row is read, and a flipped byte inside a value only when
+            // the row's check value is compared, so every row is read and checked now rather than mid-game.
+            struct Unchecked {
+                const Table* table;
+                std::vector<std::pair<int64_t, int64_t>> rows;  // rowid, the check value it is to get
+            };
+            std::vector<Unchecked> unchecked;
+            for (const Table* t : present) {
+                bool checked = false;
+                {
+                    Statement column(db.get(), "SELECT 1 FROM pragma_table_info(?1) WHERE name = 'crc'");
+                    checked = column.Bind(1, t->name).Step();
                 }
-                Statement scores(db.get(),
-                                 "SELECT leaderboard_id, span, period, player_id, best_score, reached_seq FROM scores");
-                while (scores.Step()) {
-                    scores.Text(0);
-                    scores.Text(1);
-                    scores.Int(2);
-                    scores.Text(3);
-                    scores.Int(4);
-                    scores.Int(5);
+                const std::string select =
+                    std::string("SELECT ") + t->columns + ", rowid" + (checked ? ", crc" : "") + " FROM " + t->name;
+                Statement rows(db.get(), select.c_str());
+                const int rowid = rows.Columns() - (checked ? 2 : 1);
+                if (!checked) unchecked.push_back({t, {}});
+                for (int64_t n = 1; rows.Step(); ++n) {
+                    const int64_t check = t->check(rows);
+                    if (!checked)
+                        unchecked.back().rows.emplace_back(rows.Int(rowid), check);
+                    else if (rows.Int(rowid + 1) != check)
+                        throw SqlFailure{SQLITE_CORRUPT, "row " + std::to_string(n) + " of " + t->name +
+                                                             " does not read back as it was written"};
                 }
             }
             // The same durability as the settings store: a rollback journal with full sync, so a
             // stored score lives in the database file itself.
             Exec(db.get(), "PRAGMA journal_mode=DELETE");
             Exec(db.get(), "PRAGMA synchronous=FULL");
+            // A table without check values was written by an earlier build, and its scores are the
+            // player's own: setting the file aside would lose them all to guard against a flipped byte
+            // that nothing can tell any more. So once it has passed every other check, each row gets its
+            // check value, all in one durable transaction (a crash midway leaves the file as it was, to
+            // be taken over at the next open); from then on such damage shows like in any other file.
+            if (!unchecked.empty()) {
+                Exec(db.get(), "BEGIN IMMEDIATE");
+                for (const Unchecked& u : unchecked) {
+                    const std::string name = u.table->name;
+                    Exec(db.get(), ("ALTER TABLE " + name + " ADD COLUMN crc INTEGER NOT NULL DEFAULT 0").c_str());
+                    Statement fill(db.get(), ("UPDATE " + name + " SET crc = ?1 WHERE rowid = ?2").c_str());
+                    for (const auto& [rowid, check] : u.rows) {
+                        fill.Bind(1, check).Bind(2, rowid).Run();
+                        fill.Reset();
+                    }
+                }
+                Exec(db.get(), "COMMIT");
+            }
             Exec(db.get(),
                  "CREATE TABLE IF NOT EXISTS players("
-                 "  player_id TEXT PRIMARY KEY, player_name TEXT NOT NULL) STRICT;"
+                 "  player_id TEXT PRIMARY KEY, player_name TEXT NOT NULL, crc INTEGER NOT NULL) STRICT;"
                  "CREATE TABLE IF NOT EXISTS scores("
                  "  leaderboard_id TEXT NOT NULL, span TEXT NOT NULL, period INTEGER NOT NULL,"
                  "  player_id TEXT NOT NULL, best_score INTEGER NOT NULL, reached_seq INTEGER NOT NULL,"
-                 "  PRIMARY KEY(leaderboard_id, span, period, player_id)) STRICT;");
+                 "  crc INTEGER NOT NULL, PRIMARY KEY(leaderboard_id, span, period, player_id)) STRICT;");
         } catch (const SqlFailure& f) {
             failure = f;
             return false;
@@ -426,18 +512,20 @@ private:
             seq = next.Int(0);
         }
         Statement upsert(db_.get(),
-                         "INSERT INTO scores(leaderboard_id, span, period, player_id, best_score, reached_seq) "
-                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
+                         "INSERT INTO scores(leaderboard_id, span, period, player_id, best_score, reached_seq, crc) "
+                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
                          "ON CONFLICT(leaderboard_id, span, period, player_id) DO UPDATE SET "
-                         "  best_score = excluded.best_score, reached_seq = excluded.reached_seq "
+                         "  best_score = excluded.best_score, reached_seq = excluded.reached_seq, crc = excluded.crc "
                          "  WHERE excluded.best_score > scores.best_score");
         for (auto span : {LeaderboardTimeSpan::AllTime, LeaderboardTimeSpan::Daily, LeaderboardTimeSpan::Weekly}) {
+            const int64_t period = PeriodOf(span, now);
             upsert.Bind(1, leaderboardId)
                 .Bind(2, SpanKey(span))
-                .Bind(3, PeriodOf(span, now))
+                .Bind(3, period)
                 .Bind(4, playerName_)
                 .Bind(5, score)
-                .Bind(6, seq);
+                .Bind(6, seq)
+                .Bind(7, ScoreCheck(leaderboardId, SpanKey(span), period, playerName_, score, seq));
             upsert.Run();
             upsert.Reset();
         }

@@ -320,6 +320,40 @@ std::string SqliteFile(const char* sql) {
     return bytes;
 }
 
+// `healthy` with one bit flipped `offset` bytes past the first `pattern` on the page where `object`
+// (a table or an index) keeps its rows: damage inside a value that leaves every page well formed.
+std::string FlipOnPage(const std::string& healthy, const char* object, std::string_view pattern, size_t offset) {
+    std::string tmpl = (fs::temp_directory_path() / "cr-flip-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return healthy;
+    const fs::path file = fs::path(tmpl) / "x.db";
+    WriteFile(file, healthy);
+    int64_t root = 0, pageSize = 0;
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema WHERE name = ?1",
+                       -1, &q, nullptr);
+    sqlite3_bind_text(q, 1, object, -1, SQLITE_STATIC);
+    if (sqlite3_step(q) == SQLITE_ROW) {
+        root = sqlite3_column_int64(q, 0);
+        pageSize = sqlite3_column_int64(q, 1);
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    fs::remove_all(tmpl);
+
+    const std::string_view page = std::string_view(healthy).substr(
+        static_cast<size_t>(std::max<int64_t>(root - 1, 0) * pageSize), static_cast<size_t>(pageSize));
+    const size_t at = page.find(pattern);
+    if (root < 1 || at == std::string_view::npos) {
+        ADD_FAILURE() << "no '" << pattern << "' on the page of " << object;
+        return healthy;
+    }
+    std::string damaged = healthy;
+    damaged[static_cast<size_t>(page.data() - healthy.data()) + at + offset] ^= 0x01;
+    return damaged;
+}
+
 struct DamageCase {
     const char* name;
     // Turns the bytes of a healthy leaderboard file into a damaged one.
@@ -369,6 +403,17 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"AnotherProgramsDatabase",
                    [](const std::string&) {
                        return SqliteFile("CREATE TABLE photos(name TEXT); INSERT INTO photos VALUES('beach');");
+                   }},
+        // A score row holds ... 'alice', best_score, ...: 500 would read back as 244.
+        DamageCase{"AFlippedByteInAScore",
+                   [](const std::string& healthy) { return FlipOnPage(healthy, "scores", "alice", 5); }},
+        // A player row holds the id and the name side by side: the name would read "alhce".
+        DamageCase{"AFlippedByteInAName",
+                   [](const std::string& healthy) { return FlipOnPage(healthy, "players", "alicealice", 7); }},
+        // Player lookups go through the index: alice would no longer be found.
+        DamageCase{"AFlippedByteInAnIndexEntry",
+                   [](const std::string& healthy) {
+                       return FlipOnPage(healthy, "sqlite_autoindex_players_1", "alice", 2);
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -397,6 +442,47 @@ TEST_F(LocalLeaderboardTest, ADamagedFileIsSetAsideWithItsWalUntouched) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_TRUE(ReadFile(aside[0]) == main) << "the damaged file was changed before it was set aside";
     EXPECT_TRUE(ReadFile(aside[0].string() + "-wal") == wal) << "its -wal was changed or deleted";
+    EXPECT_EQ(log_.Count(LogLevel::Error), 1);
+}
+
+// A file written before rows carried check values holds the player's real scores: it is taken over
+// with all of them, and from then on damage inside a value shows as in any other file.
+TEST_F(LocalLeaderboardTest, AFileWithoutCheckValuesIsTakenOverWithItsScores) {
+    const fs::path file = folder_ / "leaderboard.db";
+    WriteFile(file, SqliteFile("CREATE TABLE players("
+                               "  player_id TEXT PRIMARY KEY, player_name TEXT NOT NULL) STRICT;"
+                               "CREATE TABLE scores("
+                               "  leaderboard_id TEXT NOT NULL, span TEXT NOT NULL, period INTEGER NOT NULL,"
+                               "  player_id TEXT NOT NULL, best_score INTEGER NOT NULL, reached_seq INTEGER NOT NULL,"
+                               "  PRIMARY KEY(leaderboard_id, span, period, player_id)) STRICT;"
+                               "INSERT INTO players VALUES('alice', 'alice'), ('bob', 'bob'), ('carol', 'carol');"
+                               "INSERT INTO scores VALUES('leaderboard_high_score', 'all', 0, 'bob', 500, 2),"
+                               "  ('leaderboard_high_score', 'all', 0, 'alice', 500, 1),"
+                               "  ('leaderboard_high_score', 'all', 0, 'carol', 300, 3);"));
+    {
+        auto c = Open("carol");
+        ASSERT_TRUE(SignIn(*c));
+        EXPECT_THAT(Rows(Load(*c)), ElementsAre("alice:1:500", "bob:1:500", "carol:3:300"));
+        std::vector<UserProfile> users;
+        c->LoadUsers({"alice", "bob"}, [&](std::vector<UserProfile> u) { users = std::move(u); });
+        c->Poll();
+        EXPECT_THAT(users, ElementsAre(Field(&UserProfile::userName, "alice"), Field(&UserProfile::userName, "bob")));
+        EXPECT_TRUE(Report(*c, 600));
+    }
+    {
+        auto c = Open("carol");
+        ASSERT_TRUE(SignIn(*c));
+        EXPECT_THAT(Rows(Load(*c)), ElementsAre("carol:1:600", "alice:2:500", "bob:2:500"));
+    }
+    EXPECT_TRUE(SetAsideFiles().empty());
+    EXPECT_EQ(log_.Count(LogLevel::Error), 0);
+
+    const std::string damaged = FlipOnPage(ReadFile(file), "scores", "alice", 5);
+    WriteFile(file, damaged);
+    Open("carol");
+    const auto aside = SetAsideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(aside[0]), damaged);
     EXPECT_EQ(log_.Count(LogLevel::Error), 1);
 }
 
