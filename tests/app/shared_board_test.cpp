@@ -82,15 +82,7 @@ protected:
         for (size_t at = 0; (at = text.find("\"reportId\"", at)) != std::string::npos; ++at) ++n;
         return n;
     }
-    static long long ReportRecords() {
-        FILE* p = popen(("redis-cli -s " + redis_->socket() + " --scan --pattern 'cr:report:*' | wc -l").c_str(), "r");
-        long long n = -1;
-        if (p) {
-            if (std::fscanf(p, "%lld", &n) != 1) n = -1;
-            pclose(p);
-        }
-        return n;
-    }
+    static long long ReportRecords() { return redis_->CountKeys("cr:report:*"); }
 
     static inline RedisProcess* redis_ = nullptr;
     static inline BoardProcess* board_ = nullptr;

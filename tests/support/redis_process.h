@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -74,6 +75,16 @@ public:
     bool running() const { return pid_ > 0; }
     std::string socket() const { return (dir_ / "redis.sock").string(); }
     std::string address() const { return "unix:" + socket(); }
+    // How many keys match a pattern (redis-cli's --scan), or -1 when it cannot be asked.
+    long long CountKeys(const std::string& pattern) const {
+        FILE* p = popen(("redis-cli -s " + socket() + " --scan --pattern '" + pattern + "' | wc -l").c_str(), "r");
+        long long n = -1;
+        if (p) {
+            if (std::fscanf(p, "%lld", &n) != 1) n = -1;
+            pclose(p);
+        }
+        return n;
+    }
     const std::filesystem::path& dir() const { return dir_; }
 
 private:

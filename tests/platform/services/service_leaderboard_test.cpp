@@ -91,13 +91,7 @@ protected:
     }
     // Report-id records the service holds for a player: one per report that reached it.
     static long long ReportRecords(const std::string& playerId) {
-        FILE* p = popen(("redis-cli -s " + redis_->socket() + " --scan --pattern 'cr:report:" + playerId + ":*' | wc -l").c_str(), "r");
-        long long n = -1;
-        if (p) {
-            if (std::fscanf(p, "%lld", &n) != 1) n = -1;
-            pclose(p);
-        }
-        return n;
+        return redis_->CountKeys("cr:report:" + playerId + ":*");
     }
 
     static inline RedisProcess* redis_ = nullptr;
