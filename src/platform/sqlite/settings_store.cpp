@@ -50,6 +50,15 @@ Outcome Failure(sqlite3* db, int rc, std::string_view doing) {
     return {v, std::string(doing) + ": " + Describe(db, rc)};
 }
 
+// While the file's own contents are checked, a plain SQLite error ("unsupported file format", a
+// schema it cannot parse) says that the bytes are not a database it can read: damage, like a
+// failed check, not a fault of the machine (those have codes of their own: I/O, permissions, full).
+Outcome ContentFailure(sqlite3* db, int rc, std::string_view doing) {
+    Outcome o = Failure(db, rc, doing);
+    if ((rc & 0xff) == SQLITE_ERROR) o.verdict = Verdict::Damaged;
+    return o;
+}
+
 std::int64_t RowCheck(int kind, std::uint32_t bits, std::string_view key) {
     // FNV-1a: every step is a bijection of the state, so any single changed byte changes the result.
     std::uint64_t h = 14695981039346656037ull;
@@ -164,7 +173,7 @@ struct SettingsStore::Database {
         // one, without a word). journal_mode is kept in the file but synchronous is per
         // connection, hence both on every open; a file from a build that used WAL is switched
         // back, its -wal checkpointed into it, once it has passed the checks.
-        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return Failure(db, rc, "cannot read it");
+        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return ContentFailure(db, rc, "cannot read it");
 
         // Every check reads only: a file that turns out to be damaged, or someone else's, is moved
         // aside exactly as it was found.
@@ -191,13 +200,13 @@ struct SettingsStore::Database {
         sqlite3_stmt* st = nullptr;
         int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
         Outcome out;
-        if (rc != SQLITE_OK) out = Failure(db, rc, "integrity check");
+        if (rc != SQLITE_OK) out = ContentFailure(db, rc, "integrity check");
         while (out.verdict == Verdict::Ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             const std::string line = text ? text : "";
             if (line != "ok") out = {Verdict::Damaged, "integrity check: " + line};
         }
-        if (out.verdict == Verdict::Ok && rc != SQLITE_DONE) out = Failure(db, rc, "integrity check");
+        if (out.verdict == Verdict::Ok && rc != SQLITE_DONE) out = ContentFailure(db, rc, "integrity check");
         sqlite3_finalize(st);
         return out;
     }
@@ -219,7 +228,7 @@ struct SettingsStore::Database {
                 others += (others.empty() ? "" : ", ") + name;
         }
         sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) return Failure(db, rc, "reading the schema");
+        if (rc != SQLITE_DONE) return ContentFailure(db, rc, "reading the schema");
         if (!others.empty()) return {Verdict::Foreign, "it holds tables of another program: " + others};
         return {};
     }
@@ -229,8 +238,7 @@ struct SettingsStore::Database {
         int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value, crc FROM settings", -1, &st, nullptr);
         if (rc != SQLITE_OK) {
             // A table of another shape: the file is not one of ours.
-            Outcome o = Failure(db, rc, "reading the settings");
-            if ((rc & 0xff) == SQLITE_ERROR) o.verdict = Verdict::Damaged;
+            Outcome o = ContentFailure(db, rc, "reading the settings");
             sqlite3_finalize(st);
             return o;
         }

@@ -64,6 +64,15 @@ const DamageCase kCases[] = {
     {"OneByte", [](const fs::path& f) { WriteFile(f / "settings.db", "x"); }, true, "1 byte without SQLite's header"},
     {"HalfAHeader", [](const fs::path& f) { WriteFile(f / "settings.db", std::string("SQLite format 3\0", 16) + "abc"); }, true,
      "19 bytes without SQLite's header"},
+    // The header's schema format number (bytes 44-47) hit: SQLite calls the file an unsupported format.
+    {"SchemaFormatHit",
+     [](const fs::path& f) {
+         MakeGoodStore(f, 10);
+         std::string bytes = ReadFile(f / "settings.db");
+         bytes[47] = '\x99';
+         WriteFile(f / "settings.db", bytes);
+     },
+     true},
     {"FlippedByteInKey", [](const fs::path& f) { FlipByteAt(f, 3); }, true},
     {"FlippedByteInValue", [](const fs::path& f) { FlipByteAt(f, std::string(kFlipKey).size()); }, true},
     {"ForeignDatabase",
