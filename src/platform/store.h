@@ -29,7 +29,9 @@ public:
     //   is damage, and so is a sound SQLite file of another program (tables other than ours): both
     //   are set aside the same way;
     // - a 0-byte file starts an empty store, and one error line says so.
-    // When a save returns, the database file alone holds it: a rollback journal, no -wal.
+    // When a save returns, the database file alone holds it: the save is committed to the -wal and
+    // folded into the file by a full checkpoint before Save returns, so the -wal only ever holds a
+    // copy of the last save, and damage to it loses nothing.
     // `vfsName` names a registered SQLite file-system layer; tests use it to inject faults. Empty means
     // the system's own.
     static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& folder, std::string_view vfsName = {});

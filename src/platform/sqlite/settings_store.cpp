@@ -164,15 +164,17 @@ struct SettingsStore::Database {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-        // Durability: a rollback journal with synchronous=FULL. A commit writes the old pages to
-        // the -journal file and fsyncs it, writes the new pages into the database file and fsyncs
-        // that, and only then truncates the journal to nothing and fsyncs that (cheaper than a
-        // delete, and durable: an empty journal is never played back); so when a save returns, the
-        // database file alone holds it, survives a crash and a power cut, and no side file holds
-        // committed data that damage could throw away unnoticed (SQLite drops a damaged -wal frame, and every later
-        // one, without a word). journal_mode is kept in the file but synchronous is per
-        // connection, hence both on every open; a file from a build that used WAL is switched
-        // back, its -wal checkpointed into it, once it has passed the checks.
+        // Durability: a write-ahead log with synchronous=FULL, folded into the database file at the
+        // end of every save. A commit appends the new pages to the -wal and fsyncs it; the save then
+        // runs a full checkpoint, which copies them into the database file and fsyncs that, before
+        // it returns. So when a save returns the database file alone holds it and survives a crash
+        // and a power cut; the -wal keeps only a copy of the last save's pages (the next save
+        // starts it over), and damage to it, which SQLite answers by silently dropping the damaged
+        // frame and every later one, can throw away nothing the database file lacks. A crash
+        // between the commit and the checkpoint leaves a save that never returned in the -wal, and
+        // the next open takes it over. Two syncs a save, where a rollback journal needs four or
+        // five. journal_mode is kept in the file but synchronous is per connection, hence both on
+        // every open; a file in another mode is switched once it has passed the checks.
         if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return ContentFailure(db, rc, "cannot read it");
 
         // Every check reads only: a file that turns out to be damaged, or someone else's, is moved
@@ -182,8 +184,8 @@ struct SettingsStore::Database {
         if (Outcome o = Tables(hasTable); o.verdict != Verdict::Ok) return o;
         if (hasTable)
             if (Outcome o = ReadRows(rows); o.verdict != Verdict::Ok) return o;
-        if ((rc = Exec("PRAGMA journal_mode=TRUNCATE")) != SQLITE_OK)
-            return Failure(db, rc, "cannot set the rollback journal");
+        if ((rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK)
+            return Failure(db, rc, "cannot set the write-ahead log");
         if (!hasTable && (rc = Exec(kCreateTable)) != SQLITE_OK) return Failure(db, rc, "cannot create the table");
 
         rc = sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO settings(key, kind, value, crc) VALUES(?1, ?2, ?3, ?4)", -1,
@@ -192,6 +194,11 @@ struct SettingsStore::Database {
             rc = sqlite3_prepare_v3(db, "DELETE FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &erase,
                                     nullptr);
         if (rc != SQLITE_OK) return Failure(db, rc, "cannot prepare the statements");
+        // Everything the checked file and its -wal hold, and the table just made, into the file, so
+        // that the first save starts the -wal over and it never holds more than one save: older
+        // frames left behind a damaged one would be read in place of the file's newer pages.
+        if ((rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr)) != SQLITE_OK)
+            return Failure(db, rc, "cannot fold the write-ahead log into the file");
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return {};
     }
@@ -284,7 +291,15 @@ struct SettingsStore::Database {
             sqlite3_clear_bindings(st);
         }
         if (rc == SQLITE_OK) rc = Exec("COMMIT");
-        if (rc == SQLITE_OK) return true;
+        if (rc == SQLITE_OK) {
+            // Committed and durable in the -wal; now into the database file itself.
+            const int ckpt = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+            if (ckpt != SQLITE_OK) {
+                error = "folding the save into the file: " + Describe(db, ckpt);
+                return false;
+            }
+            return true;
+        }
         error = Describe(db, rc);
         if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
         return false;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/sqlite/store_fault_vfs.h"
 #include "platform/sqlite/store_test_support.h"
@@ -126,23 +128,40 @@ TEST_F(StoreTest, PowerCutAtEveryWriteOrSyncKeepsEverySavedValue) {
 }
 
 // Side files are where damage throws committed data away unnoticed: SQLite drops a damaged -wal
-// frame, and every frame after it, without a word.
+// frame, and every frame after it, without a word. Each save is in the database file when it
+// returns, so the file alone, or beside a -wal damaged anywhere, reads back every save.
 TEST_F(StoreTest, WhenASaveReturnsTheDatabaseFileAloneHoldsIt) {
     auto s = Reopen();
     for (int i = 1; i <= 5; ++i) {
         s->SetInt("levels_played", 3 * i);
         s->SetInt("cash", 1000 * i);
+        for (int k = 0; k < 3 * i; ++k) s->SetInt("Rider" + std::to_string(k), i);
         ASSERT_TRUE(s->Save());
 
-        TempFolder copy;
-        fs::copy_file(file(), copy / "settings.db");
-        auto alone = SettingsStore::Open(copy.path());
-        EXPECT_EQ(alone->GetInt("levels_played", 0), 3 * i) << "save " << i;
-        EXPECT_EQ(alone->GetInt("cash", 0), 1000 * i) << "save " << i;
-        EXPECT_FALSE(fs::exists(file().string() + "-wal"));
-        // The rollback journal is truncated, not deleted, at the end of a commit: empty, it holds nothing.
-        const fs::path journal = file().string() + "-journal";
-        if (fs::exists(journal)) EXPECT_EQ(fs::file_size(journal), 0u);
+        const fs::path wal = file().string() + "-wal";
+        const std::string walBytes = fs::exists(wal) ? ReadFile(wal) : std::string();
+        // The file alone; then beside its -wal with one byte flipped at the start, the middle and
+        // the end.
+        std::vector<std::string> sideFiles = {""};
+        for (size_t at : {size_t{40}, walBytes.size() / 2, walBytes.size() - 1})
+            if (at < walBytes.size()) {
+                std::string damaged = walBytes;
+                damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
+                sideFiles.push_back(damaged);
+            }
+        for (size_t c = 0; c < sideFiles.size(); ++c) {
+            SCOPED_TRACE("save " + std::to_string(i) + (c == 0 ? ", the file alone" : ", a damaged -wal beside it"));
+            TempFolder copy;
+            fs::copy_file(file(), copy / "settings.db");
+            if (!sideFiles[c].empty()) WriteFile(copy / "settings.db-wal", sideFiles[c]);
+            log.Clear();
+            auto alone = SettingsStore::Open(copy.path());
+            EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+            EXPECT_EQ(alone->GetInt("levels_played", 0), 3 * i);
+            EXPECT_EQ(alone->GetInt("cash", 0), 1000 * i);
+            for (int k = 0; k < 3 * i; ++k) EXPECT_EQ(alone->GetInt("Rider" + std::to_string(k), 0), i) << k;
+        }
+        EXPECT_FALSE(fs::exists(file().string() + "-journal"));
     }
 }
 
@@ -169,7 +188,10 @@ TEST_F(StoreTest, AFileWithCommitsInALeftoverWalIsTakenOverWhole) {
     auto s = Reopen();
     EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(s->GetInt("cash", 0), 7);
-    EXPECT_FALSE(fs::exists(file().string() + "-wal"));
+    // Folded in: the database file alone holds it.
+    TempFolder copy;
+    fs::copy_file(file(), copy / "settings.db");
+    EXPECT_EQ(SettingsStore::Open(copy.path())->GetInt("cash", 0), 7);
 }
 
 class FailedSave : public StoreTest, public ::testing::WithParamInterface<int> {
