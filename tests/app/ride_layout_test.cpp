@@ -161,6 +161,41 @@ TEST_P(RideLayout, TheStartButtonLeavesTheHorseAndTheFirstFenceInSight) {
     EXPECT_GE(seen, 8);
 }
 
+// With the first fence ahead no turn cue shows; with the horse turned away from it the arrow on the
+// side to turn to does, on screen and clear of every control.
+TEST_P(RideLayout, TheTurnCueShowsWhichWayTheNextFenceLies) {
+    EnterRide(1);
+    GameObject* left = Find("TurnLeftCue");
+    GameObject* right = Find("TurnRightCue");
+    ASSERT_TRUE(left && right);
+    EXPECT_FALSE(left->activeInHierarchy());
+    EXPECT_FALSE(right->activeInHierarchy());
+    Transform& horse = GameManager::instance->rider->transform();
+    const Quaternion facing = horse.rotation();
+    for (const float turn : {90.0f, -90.0f}) {
+        SCOPED_TRACE(turn);
+        horse.SetRotation(Quaternion::Euler(0, turn, 0) * facing);
+        Frames(1);
+        // Turned right, the fence lies to the left.
+        GameObject* shown = turn > 0 ? left : right;
+        EXPECT_TRUE(shown->activeInHierarchy());
+        EXPECT_FALSE((turn > 0 ? right : left)->activeInHierarchy());
+        const Rect r = shown->GetComponent<RectTransform>()->screenRect();
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.xMax(), width());
+        EXPECT_LE(r.yMax(), height());
+        for (const auto& group : kControlGroups)
+            for (const char* name : group)
+                if (GameObject* go = Find(name); go && go->activeInHierarchy())
+                    EXPECT_FALSE(r.Overlaps(ScreenRectOf(name))) << "over " << name;
+    }
+    horse.SetRotation(facing);
+    Frames(1);
+    EXPECT_FALSE(left->activeInHierarchy());
+    EXPECT_FALSE(right->activeInHierarchy());
+}
+
 // The autopilot rides every course; whenever the fence it rides at is still some way ahead, no
 // point of it (the feet and the tops of its wings) lies under a control of the ride.
 TEST_P(RideLayout, TheFenceAheadIsNeverUnderAControl) {

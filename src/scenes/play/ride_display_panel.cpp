@@ -1,6 +1,7 @@
 #include "scenes/play/ride_display_panel.h"
 
 #include "levelplay/game_ui.h"
+#include "levelplay/turn_cue.h"
 #include "scenes/play/panel_parts.h"
 #include "scenes/scene_builders.h"
 
@@ -14,6 +15,18 @@ RideDisplayPanel BuildRideDisplayPanel(const Component* canvas, GameUI* ui) {
     ui->promptLabel = UiBuild::Label(canvas, "RidePrompt", UiAnchors::Top(), {0, -150}, {900, 50},
                                      "Press W (or Faster) to ride on", 34);
     ui->promptLabel->gameObject()->SetActive(false);
+    // At the screen's edges, above the ride's controls: which way the next fence lies when it is out
+    // of sight, in the blue of the approach line's arrows on the ground.
+    auto* cue = canvas->gameObject()->AddComponent<TurnCue>();
+    const Color blue{0.15f, 0.55f, 1.0f, 0.9f};
+    for (const int side : {-1, 1}) {
+        Image* arrow = UiBuild::Panel(canvas, side < 0 ? "TurnLeftCue" : "TurnRightCue",
+                                      side < 0 ? UiAnchors::Left() : UiAnchors::Right(), {side * -24.0f, 90},
+                                      {96, 96}, blue, side < 0 ? "arrow_left" : "arrow_right");
+        arrow->raycastTarget = false;
+        arrow->gameObject()->SetActive(false);
+        (side < 0 ? cue->left : cue->right) = arrow->gameObject();
+    }
     RideDisplayPanel panel;
     panel.pause = ClickButton(canvas, "PauseButton", UiAnchors::TopRight(), {-20, -20}, {96, 72}, "II",
                               WeakCall(ui, &GameUI::PauseGame));
