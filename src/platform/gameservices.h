@@ -31,6 +31,16 @@ const char* ToString(ResponseStatus status);
 enum class LeaderboardStart { TopScores, PlayerCentered };
 enum class LeaderboardCollection { Public, Social };
 enum class LeaderboardTimeSpan { Daily, Weekly, AllTime };
+// The span's word as the backends store and send it: "day", "week", "all". The local
+// leaderboard's files hold these words, so they never change.
+inline const char* SpanWord(LeaderboardTimeSpan span) {
+    switch (span) {
+        case LeaderboardTimeSpan::Daily: return "day";
+        case LeaderboardTimeSpan::Weekly: return "week";
+        case LeaderboardTimeSpan::AllTime: break;
+    }
+    return "all";
+}
 
 struct ScoreEntry {
     std::string userID;

@@ -65,15 +65,6 @@ std::string ServiceName(const std::string& name) {
     return out.find_first_not_of(' ') == std::string::npos ? "Player" : out;
 }
 
-const char* SpanParam(LeaderboardTimeSpan span) {
-    switch (span) {
-        case LeaderboardTimeSpan::Daily: return "day";
-        case LeaderboardTimeSpan::Weekly: return "week";
-        case LeaderboardTimeSpan::AllTime: break;
-    }
-    return "all";
-}
-
 // What the service said went wrong, for the log: its "error" text, else the transfer's own words.
 std::string Reason(const WebRequest& r) {
     std::string ignored;
@@ -152,8 +143,8 @@ public:
         if (rowCount < 1) return answerNow(ResponseStatus::Success);
         // The service pages from the top only; player-centred pages start there too.
         const int count = std::min(rowCount, kMaxRows);
-        const std::string key = page.id + "/" + SpanParam(timeSpan) + "/" + std::to_string(count);
-        auto request = WebRequest::Get(server_ + "/v1/boards/" + page.id + "/page?span=" + SpanParam(timeSpan) +
+        const std::string key = page.id + "/" + SpanWord(timeSpan) + "/" + std::to_string(count);
+        auto request = WebRequest::Get(server_ + "/v1/boards/" + page.id + "/page?span=" + SpanWord(timeSpan) +
                                        "&count=" + std::to_string(count));
         Authorise(*request);
         Send(request, [this, key, collection, page = std::move(page), done = std::move(done)](WebRequest& r) mutable {

@@ -169,15 +169,6 @@ const Table kTables[] = {
      [](const Statement& r) { return ScoreCheck(r.Text(0), r.Text(1), r.Int(2), r.Text(3), r.Int(4), r.Int(5)); }},
 };
 
-const char* SpanKey(LeaderboardTimeSpan span) {
-    switch (span) {
-        case LeaderboardTimeSpan::Daily: return "day";
-        case LeaderboardTimeSpan::Weekly: return "week";
-        case LeaderboardTimeSpan::AllTime: break;
-    }
-    return "all";
-}
-
 int64_t PeriodOf(LeaderboardTimeSpan span, std::chrono::system_clock::time_point now) {
     const int64_t day = std::chrono::floor<std::chrono::days>(now.time_since_epoch()).count();
     switch (span) {
@@ -520,12 +511,12 @@ private:
         for (auto span : {LeaderboardTimeSpan::AllTime, LeaderboardTimeSpan::Daily, LeaderboardTimeSpan::Weekly}) {
             const int64_t period = PeriodOf(span, now);
             upsert.Bind(1, leaderboardId)
-                .Bind(2, SpanKey(span))
+                .Bind(2, SpanWord(span))
                 .Bind(3, period)
                 .Bind(4, playerName_)
                 .Bind(5, score)
                 .Bind(6, seq)
-                .Bind(7, ScoreCheck(leaderboardId, SpanKey(span), period, playerName_, score, seq));
+                .Bind(7, ScoreCheck(leaderboardId, SpanWord(span), period, playerName_, score, seq));
             upsert.Run();
             upsert.Reset();
         }
@@ -540,7 +531,7 @@ private:
                         "SELECT player_id, best_score FROM scores "
                         "WHERE leaderboard_id = ?1 AND span = ?2 AND period = ?3 "
                         "ORDER BY best_score DESC, reached_seq ASC, player_id ASC");
-            q.Bind(1, data.id).Bind(2, SpanKey(timeSpan)).Bind(3, PeriodOf(timeSpan, clock_()));
+            q.Bind(1, data.id).Bind(2, SpanWord(timeSpan)).Bind(3, PeriodOf(timeSpan, clock_()));
             while (q.Step()) {
                 std::string id = q.Text(0);
                 if (collection == LeaderboardCollection::Social && id != playerName_) continue;
