@@ -4,20 +4,16 @@
 // screen's minimum. Figures are read by people, never asserted.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "alloc_counter.h"
+#include "bench_game.h"
 #include "app/game_setup.h"
 #include "levelplay/game_manager.h"
-#include "platform/log.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
 #include "progression/stored_keys.h"
@@ -25,46 +21,23 @@
 namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
-double CpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-double WallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // A fresh data folder with the tutorial seen, the home scene loaded and the start-up overlay closed.
 class Game {
 public:
-    Game() {
-        char name[] = "/tmp/clearround-bench-home-XXXXXX";
-        dir_ = mkdtemp(name);
-        Log::SetEchoToStderr(false);
-        GameSetup::Settings s;
-        s.dataDir = dir_.string();
-        std::string error;
-        game_ = GameSetup::Create(s, error);
-        if (!game_) {
-            std::fprintf(stderr, "bench_home: %s\n", error.c_str());
-            return;
-        }
-        game_->store().SetInt(StoredKeys::kTutorial, 1);
-        game_->store().Save();
-        SceneManager::LoadSceneNow("Home");
+    Game()
+        : game_("home", [](GameSetup& g) {
+              g.store().SetInt(StoredKeys::kTutorial, 1);
+              g.store().Save();
+          }) {
+        if (!game_.ok()) return;
         for (int i = 0; i < 180; ++i) game_->Frame(kFrame);  // past the overlay and the title's fade
     }
-    ~Game() {
-        game_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    bool ok() const { return game_ != nullptr; }
+    bool ok() const { return game_.ok(); }
     void Frame() { game_->Frame(kFrame); }
 
     // Milliseconds from the request until the first frame of `scene` has run.
     double Switch(const char* scene) {
-        const double start = WallSeconds();
+        const double start = bench::WallSeconds();
         auto op = SceneManager::LoadSceneAsync(scene);
         op->allowSceneActivation = true;
         int frames = 0;
@@ -73,12 +46,11 @@ public:
             ++frames;
         }
         game_->Frame(kFrame);
-        return (WallSeconds() - start) * 1000.0;
+        return (bench::WallSeconds() - start) * 1000.0;
     }
 
 private:
-    std::filesystem::path dir_;
-    std::unique_ptr<GameSetup> game_;
+    bench::Game game_;
 };
 
 // One 60 Hz frame of the main menu over the stable: the idle horse and rider, the menu's widgets.
@@ -93,7 +65,7 @@ void BM_HomeFrame(benchmark::State& state) {
         return;
     }
     const long long allocs0 = g_allocations.load();
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = bench::CpuSeconds();
     long long frames = 0, allocatingFrames = 0;
     for (auto _ : state) {
         const long long before = g_allocations.load(std::memory_order_relaxed);
@@ -101,7 +73,7 @@ void BM_HomeFrame(benchmark::State& state) {
         if (g_allocations.load(std::memory_order_relaxed) != before) ++allocatingFrames;
         ++frames;
     }
-    const double cpu = CpuSeconds() - cpu0;
+    const double cpu = bench::CpuSeconds() - cpu0;
     state.counters["cpu_us_per_frame"] = cpu / static_cast<double>(frames) * 1e6;
     state.counters["allocs_per_frame"] =
         static_cast<double>(g_allocations.load() - allocs0) / static_cast<double>(frames);

@@ -3,18 +3,16 @@
 // and the table of wins per course is printed. A course a person should be able to win shows most
 // of its 20 won; the doubled delay loses some, or the game would be trivial. Figures are read by
 // people, never asserted. --seeds N rides N seeds; --course K rides only course K.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/game_setup.h"
+#include "bench_game.h"
 #include "app/ride_report.h"
-#include "platform/log.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
 #include "progression/stored_keys.h"
@@ -54,18 +52,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--seeds") == 0) seeds = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--course") == 0) only = std::atoi(argv[i + 1]);
     }
-    char name[] = "/tmp/clearround-human-XXXXXX";
-    const std::filesystem::path dir = mkdtemp(name);
-    Log::SetEchoToStderr(false);
-    GameSetup::Settings settings;
-    settings.dataDir = dir.string();
-    std::string error;
-    auto game = GameSetup::Create(settings, error);
-    if (!game) {
-        std::fprintf(stderr, "bench_human_rides: %s\n", error.c_str());
-        return 1;
-    }
-    SceneManager::LoadSceneNow("Home");
+    bench::Game game("human_rides");
+    if (!game.ok()) return 1;
     const int courses = static_cast<int>(game->data().courses.courses.size());
     std::printf("Simulated human, %d seeds a course: rides won (mean penalties a ride, mean time of a win)\n", seeds);
     std::printf("%-4s %-20s %-26s %-26s\n", "lvl", "course", "reaction 0.18-0.30 s", "doubled 0.36-0.60 s");
@@ -83,8 +71,5 @@ int main(int argc, char** argv) {
                     cell(normal).c_str(), cell(slow).c_str());
         std::fflush(stdout);
     }
-    game.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     return 0;
 }

@@ -5,25 +5,22 @@
 // its time per frame to ours. Figures are read by people, never asserted.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "alloc_counter.h"
+#include "bench_game.h"
 #include "app/autopilot.h"
 #include "app/game_setup.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/level_complete_ui.h"
 #include "levelplay/level_fail_ui.h"
-#include "platform/log.h"
 #include "platform/scenes.h"
 #include "shell/scene_loader.h"
 
@@ -33,15 +30,6 @@ constexpr int kCourse = 3;
 // Frames of plain riding: after the start and the first gear change, before the first pick-up.
 constexpr int kSteadyFrom = 40;
 constexpr int kSteadyTo = 130;
-
-double CpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-double WallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 bool ResultShown() {
     GameUI* ui = GameUI::instance;
@@ -59,36 +47,21 @@ struct RideFigures {
 
 class Game {
 public:
-    Game() {
-        char name[] = "/tmp/clearround-bench-XXXXXX";
-        dir_ = mkdtemp(name);
-        Log::SetEchoToStderr(false);
-        GameSetup::Settings s;
-        s.dataDir = dir_.string();
-        std::string error;
-        game_ = GameSetup::Create(s, error);
-        if (!game_) std::fprintf(stderr, "bench_ride: %s\n", error.c_str());
-        if (game_) SceneManager::LoadSceneNow("Home");
-    }
-    ~Game() {
-        game_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    bool ok() const { return game_ != nullptr; }
+    Game() : game_("ride") {}
+    bool ok() const { return game_.ok(); }
 
     RideFigures Ride() {
         RideFigures f;
         GameManager::ChapterNo = 1;
         GameManager::LevelNo = kCourse;
-        const double loadStart = WallSeconds();
+        const double loadStart = bench::WallSeconds();
         SceneLoader::LoadScene("PlayScene");
         while (SceneManager::activeSceneName() != "PlayScene") game_->Frame(kFrame);
         GameObject::Create("Autopilot")->AddComponent<Autopilot>();
         game_->Frame(kFrame);  // the first ride frame: the course is set up
-        f.loadMs = (WallSeconds() - loadStart) * 1000.0;
+        f.loadMs = (bench::WallSeconds() - loadStart) * 1000.0;
 
-        const double cpu0 = CpuSeconds(), wall0 = WallSeconds();
+        const double cpu0 = bench::CpuSeconds(), wall0 = bench::WallSeconds();
         long long allocsAtSteady = 0;
         while (!ResultShown() && f.frames < 60 * 300) {
             if (f.frames == kSteadyFrom) allocsAtSteady = g_allocations.load();
@@ -96,8 +69,8 @@ public:
             game_->Frame(kFrame);
             ++f.frames;
         }
-        f.cpu = CpuSeconds() - cpu0;
-        f.wall = WallSeconds() - wall0;
+        f.cpu = bench::CpuSeconds() - cpu0;
+        f.wall = bench::WallSeconds() - wall0;
         f.completed = GameUI::instance && GameUI::instance->levelCompleteUI->gameObject()->activeSelf();
 
         SceneLoader::LoadScene("Home");
@@ -106,8 +79,7 @@ public:
     }
 
 private:
-    std::filesystem::path dir_;
-    std::unique_ptr<GameSetup> game_;
+    bench::Game game_;
 };
 
 void BM_RideCourse3(benchmark::State& state) {
