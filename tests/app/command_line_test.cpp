@@ -2,10 +2,8 @@
 // run finds of the first.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,38 +12,14 @@
 
 #include "loopback_http_server.h"
 #include "platform/store.h"
+#include "support/game_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-// The game is built beside the tests.
-fs::path GameBinary() {
-    std::array<char, 4096> buf{};
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return {};
-    return fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path() / "clearround";
-}
-
-struct ProcessResult {
-    int exitCode = -1;
-    std::string out;  // standard output and standard error together
-};
-
-ProcessResult Clearround(const std::string& args, const std::string& env = "") {
-    ProcessResult r;
-    // No display (nor a video driver asked for), so the game never tries for a window, and no
-    // inherited data folder.
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u CLEARROUND_DATA_DIR " + env +
-                            " '" + GameBinary().string() + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> chunk{};
-    size_t got;
-    while ((got = fread(chunk.data(), 1, chunk.size(), p)) > 0) r.out.append(chunk.data(), got);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using game_test::GameBinary;
+using ProcessResult = game_test::GameRun;
+ProcessResult Clearround(const std::string& args, const std::string& env = "") { return game_test::RunGameBinary(args, env); }
 
 class CommandLine : public ::testing::Test {
 protected:

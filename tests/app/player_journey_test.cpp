@@ -4,10 +4,8 @@
 // folder, which still knows all of it. Also the command line's refusal of a locked level.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
+#include "support/game_process.h"
 #include "platform/ui.h"
 #include "progression/cash_bank.h"
 #include "progression/level_progress.h"
@@ -27,31 +26,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-fs::path GameBinary() {
-    std::array<char, 4096> buf{};
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return {};
-    return fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path() / "clearround";
-}
-
-struct GameRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-GameRun Clearround(const std::string& args) {
-    GameRun r;
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u CLEARROUND_DATA_DIR '" +
-                            GameBinary().string() + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> chunk{};
-    size_t got;
-    while ((got = fread(chunk.data(), 1, chunk.size(), p)) > 0) r.out.append(chunk.data(), got);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using game_test::GameBinary;
+using game_test::GameRun;
+GameRun Clearround(const std::string& args) { return game_test::RunGameBinary(args); }
 
 GameObject* FindIn(const Transform& t, const std::string& name) {
     for (Transform* c : t.children()) {
