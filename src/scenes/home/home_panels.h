@@ -62,5 +62,15 @@ GameObject* BuildStartupOverlay();
 GameObject* BuildTitlePicture();
 // The balance with a coin, top right of a panel.
 Text* BuildCashLabel(const Component* parent);
+// A card of the stable right of the horse: a name and a line or two about it. The horses' cards and
+// the rider's share the place, so the rider's covers the horse's. Its labels are named
+// `labelPrefix` + "Name" and + "About".
+struct StableCard {
+    Image* card = nullptr;
+    Text* name = nullptr;
+    Text* about = nullptr;
+};
+StableCard BuildStableCard(const Component* parent, const std::string& objectName, const std::string& labelPrefix,
+                           Color colour, const std::string& name, const std::string& about);
 // Adds the click sound to a button made without it (picture buttons, cards).
 Button* WithClick(Button* button);

@@ -19,6 +19,16 @@ Text* BuildCashLabel(const Component* parent) {
     return label;
 }
 
+StableCard BuildStableCard(const Component* parent, const std::string& objectName, const std::string& labelPrefix,
+                           Color colour, const std::string& name, const std::string& about) {
+    StableCard out;
+    out.card = UiBuild::Panel(parent, objectName, UiAnchors::Right(), {-24, 80}, {340, 170}, colour);
+    out.card->raycastTarget = false;
+    out.name = UiBuild::Label(out.card, labelPrefix + "Name", UiAnchors::Top(), {0, -12}, {316, 50}, name, 40);
+    out.about = UiBuild::Label(out.card, labelPrefix + "About", UiAnchors::Bottom(), {0, 10}, {316, 92}, about, 22);
+    return out;
+}
+
 Button* WithClick(Button* button) {
     button->onClick.AddListener([] { AudioManager::Instance()->PlayClickSound(); });
     return button;

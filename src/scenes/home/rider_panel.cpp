@@ -15,11 +15,9 @@ PagedPanel BuildRiderPanel(const Component* canvas, const StableData& stable, co
     out.previous = WithClick(UiBuild::Button(panel, "PreviousButton", UiAnchors::Bottom(), {-190, 70}, {96, 96}, {}, "arrow_left"));
     out.next = WithClick(UiBuild::Button(panel, "NextButton", UiAnchors::Bottom(), {190, 70}, {96, 96}, {}, "arrow_right"));
     // The rider's card sits where the horse's does and covers it: opaque, drawn later.
-    Image* card = UiBuild::Panel(panel, "RiderInfo", UiAnchors::Right(), {-24, 80}, {340, 170},
-                                 Color(0.06f, 0.13f, 0.09f, 1));
-    card->raycastTarget = false;
-    Text* name = UiBuild::Label(card, "RiderName", UiAnchors::Top(), {0, -12}, {316, 50}, "", 40);
-    Text* about = UiBuild::Label(card, "RiderAbout", UiAnchors::Bottom(), {0, 10}, {316, 92}, "", 22);
+    const StableCard card = BuildStableCard(panel, "RiderInfo", "Rider", Color(0.06f, 0.13f, 0.09f, 1), "", "");
+    Text* name = card.name;
+    Text* about = card.about;
     for (Text* label : {name, about}) {
         auto* shown = label->gameObject()->AddComponent<SelectionLabel>();
         shown->index = &RiderSelection::riderIndex;
