@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "platform/gl/gl_renderer.h"
 #include "platform/log.h"
@@ -64,7 +65,7 @@ bool FrameStatistics::Wanted() { return std::getenv("CLEARROUND_FRAME_STATS") !=
 
 const char* FrameStatistics::MeasuredScene() {
     const char* wanted = std::getenv("CLEARROUND_FRAME_STATS");
-    return wanted && std::string(wanted) == "home" ? scene_names::kHome : scene_names::kPlay;
+    return wanted && std::string_view(wanted) == "home" ? scene_names::kHome : scene_names::kPlay;
 }
 
 void FrameStatistics::Begin(double now) {

@@ -17,6 +17,7 @@ int RunWindowLoop(GameWindow& window, GlRenderer& renderer, GameSetup& game, con
     const FrameScreenshot screenshot(options.screenshot, frames);
     AutopilotPlacement pilot(options.autopilot, options.human, static_cast<uint32_t>(options.seed.value_or(1)));
     const bool logFrames = FrameStatistics::Wanted();
+    const std::string measuredScene = FrameStatistics::MeasuredScene();
     FrameStatistics statistics;
 
     int exitCode = kExitOk;
@@ -44,7 +45,7 @@ int RunWindowLoop(GameWindow& window, GlRenderer& renderer, GameSetup& game, con
         }
         window.Present();
         if (logFrames)
-            statistics.FrameShown(GameWindow::Seconds(), SceneManager::activeSceneName() == FrameStatistics::MeasuredScene() && frame > 2,
+            statistics.FrameShown(GameWindow::Seconds(), SceneManager::activeSceneName() == measuredScene && frame > 2,
                                   frameCall, renderer.stats());
         if (!screenshot.wanted() && frames > 0 && frame >= frames) break;
     }
