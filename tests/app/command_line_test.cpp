@@ -2,6 +2,7 @@
 // run finds of the first.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -103,7 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::create_directories(d / "stable.json");
                           fs::copy_file(fs::path(CR_SOURCE_DIR) / "data" / "courses.json", d / "courses.json");
                       },
-                      "stable.json: is a folder, not a file"}),
+                      "stable.json: is a folder, not a file"},
+        // Opening a named pipe to read waits for a writer: the game would hang before its first frame.
+        NamedGameData{"CoursesANamedPipe",
+                      [](const fs::path& d) {
+                          fs::create_directories(d);
+                          fs::copy_file(fs::path(CR_SOURCE_DIR) / "data" / "stable.json", d / "stable.json");
+                          mkfifo((d / "courses.json").c_str(), 0600);
+                      },
+                      "courses.json: is a named pipe, not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, VerboseSaysWhichGameDataFolderIsInUse) {

@@ -1,9 +1,12 @@
 // The shared leaderboard's client against the real service and a private redis-server.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -219,6 +222,33 @@ TEST_F(ServiceLeaderboardTest, ADamagedOutboxIsSetAsideAndNothingElseIsLost) {
     ASSERT_TRUE(SignIn(*client));
     EXPECT_EQ(Report(*client, 42), true);
     EXPECT_EQ(OutboxSize(), 0u);
+}
+
+// A named pipe in place of the account or the outbox would block the game on opening it: both are
+// refused unread, and signing in and reporting replace them with files of their own.
+TEST_F(ServiceLeaderboardTest, AnAccountOrOutboxThatIsNoRegularFileHoldsNothingUp) {
+    for (const char* file : {"leaderboard-account.json", "leaderboard-outbox.json"})
+        ASSERT_EQ(mkfifo((folder_ / file).c_str(), 0600), 0);
+    LogCapture log;
+    auto making = std::async(std::launch::async, [&] { return Client(folder_); });
+    if (making.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the client still waits on its files after 10 s";
+        // A writer that comes and goes lets a blocked open return; the files are read one by one.
+        while (making.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            for (const char* file : {"leaderboard-account.json", "leaderboard-outbox.json"}) {
+                const int w = open((folder_ / file).c_str(), O_WRONLY | O_NONBLOCK);
+                if (w >= 0) close(w);
+            }
+        }
+    }
+    auto client = making.get();
+    EXPECT_THAT(log.lines(), ::testing::Contains(::testing::Field(
+                                 &LogLine::text, ::testing::HasSubstr("leaderboard-account.json is not a regular file"))));
+    EXPECT_THAT(log.lines(), ::testing::Contains(::testing::Field(
+                                 &LogLine::text, ::testing::HasSubstr("leaderboard-outbox.json is not a regular file"))));
+    ASSERT_TRUE(SignIn(*client));
+    EXPECT_EQ(Report(*client, 64), true);
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "leaderboard-account.json"));
 }
 
 }  // namespace
