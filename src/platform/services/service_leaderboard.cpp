@@ -94,10 +94,11 @@ std::optional<ScoreEntry> ParseEntry(const JsonValue& v) {
 
 class ServiceLeaderboard : public GameServicesClient {
 public:
-    ServiceLeaderboard(fs::path folder, std::string server, std::string playerName)
+    ServiceLeaderboard(fs::path folder, std::string server, std::string playerName, ServiceLeaderboardClock clock)
         : folder_(std::move(folder)),
           server_(std::move(server)),
           playerName_(ServiceName(playerName)),
+          clock_(clock ? std::move(clock) : [] { return SteadyClock::now(); }),
           outbox_(folder_) {
         while (!server_.empty() && server_.back() == '/') server_.pop_back();
         LoadAccount();
@@ -227,7 +228,7 @@ public:
 
     void Poll() override {
         // A player who started offline is registered once the service can be reached.
-        if (!IsAuthenticated() && !registering_ && retryRegistration_ && SteadyClock::now() >= nextRegistration_) {
+        if (!IsAuthenticated() && !registering_ && retryRegistration_ && clock_() >= nextRegistration_) {
             retryRegistration_ = false;
             Authenticate({});
         }
@@ -325,7 +326,7 @@ private:
             status = IsUnreachable(r) ? ResponseStatus::NetworkError : ResponseStatus::InternalError;
             if (status == ResponseStatus::NetworkError) {
                 retryRegistration_ = true;
-                nextRegistration_ = SteadyClock::now() + kRegistrationRetry;
+                nextRegistration_ = clock_() + kRegistrationRetry;
             }
         } else if (!id || !id->isString() || !IsPathSafe(id->string()) || !token || !token->isString() ||
                    token->string().empty()) {
@@ -401,7 +402,7 @@ private:
     // Sends the oldest report when nothing is under way and the pause after a failure is over.
     void Pump() {
         if (sending_ || outbox_.empty() || !IsAuthenticated()) return;
-        if (SteadyClock::now() < nextAttempt_) return;
+        if (clock_() < nextAttempt_) return;
         const PendingReport report = outbox_.reports().front();
         if (!IsPathSafe(report.leaderboardId)) {
             Log::Error("Dropped the score report " + report.reportId + ": '" + report.leaderboardId +
@@ -435,7 +436,7 @@ private:
                        " with something else; keeping it to send again.");
         } else if (r.responseCode() == 429) {
             Log::Error("The leaderboard at " + server_ + " takes no more reports this minute; sending again in a minute.");
-            nextAttempt_ = SteadyClock::now() + std::chrono::seconds(60);
+            nextAttempt_ = clock_() + std::chrono::seconds(60);
             return AnswerAll(false);
         } else if (r.isHttpError() && !IsUnreachable(r) && r.responseCode() != 401) {
             // The service will never take this one (a score or board it refuses): keeping it would
@@ -449,7 +450,7 @@ private:
             Log::Error("Cannot send score report " + report.reportId + " to " + server_ + ": " + Reason(r) +
                        "; it waits in the outbox.");
         }
-        nextAttempt_ = SteadyClock::now() + retryDelay_;
+        nextAttempt_ = clock_() + retryDelay_;
         retryDelay_ = std::min(retryDelay_ * 2, kLastRetry);
         AnswerAll(false);
     }
@@ -477,6 +478,7 @@ private:
     fs::path folder_;
     std::string server_;
     std::string playerName_;
+    ServiceLeaderboardClock clock_;  // the pauses before sending again
     ReportOutbox outbox_;
     std::vector<Account> accounts_;
     Account account_;
@@ -498,6 +500,8 @@ private:
 }  // namespace
 
 std::unique_ptr<GameServicesClient> MakeServiceLeaderboard(const std::filesystem::path& dataFolder,
-                                                           std::string serverAddress, std::string playerName) {
-    return std::make_unique<ServiceLeaderboard>(dataFolder, std::move(serverAddress), std::move(playerName));
+                                                           std::string serverAddress, std::string playerName,
+                                                           ServiceLeaderboardClock clock) {
+    return std::make_unique<ServiceLeaderboard>(dataFolder, std::move(serverAddress), std::move(playerName),
+                                                std::move(clock));
 }

@@ -51,8 +51,22 @@ protected:
         fs::remove_all(folder_);
     }
 
+    // The client's pauses before sending again run on now_, which only the test moves on.
     std::unique_ptr<GameServicesClient> Client(const fs::path& folder, const std::string& name = "Anna") {
-        return MakeServiceLeaderboard(folder, board_->url(), name);
+        return MakeServiceLeaderboard(folder, board_->url(), name, [this] { return now_; });
+    }
+    // The service goes away. The game's idle connections are closed first: the service's orderly
+    // stop otherwise waits out their keep-alive time (5 s) before it lets go of them.
+    void StopBoard() {
+        Web::Install(nullptr);
+        web_ = MakeCurlWebBackend();
+        Web::Install(web_.get());
+        board_->Stop();
+    }
+    int FailedSends(const LogCapture& log) const {
+        int n = 0;
+        for (const LogLine& l : log.lines()) n += l.text.find("; it waits in the outbox.") != std::string::npos;
+        return n;
     }
     // Frames of the game: web transfers move on and the client delivers what is due.
     static bool RunUntil(GameServicesClient& c, const std::function<bool()>& done, int seconds = 15) {
@@ -101,6 +115,7 @@ protected:
     static inline BoardProcess* board_ = nullptr;
     std::unique_ptr<WebBackend> web_;
     fs::path folder_;
+    std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
 };
 
 TEST_F(ServiceLeaderboardTest, SignInRegistersOnceAndKeepsTheTokenInAPrivateFile) {
@@ -132,15 +147,35 @@ TEST_F(ServiceLeaderboardTest, SignInRegistersOnceAndKeepsTheTokenInAPrivateFile
     EXPECT_EQ(Page(*again).playerScore->userID, account["id"]);
 }
 
+// Sent again after a pause that doubles with every failure (1 s, 2 s, ...), and only then.
 TEST_F(ServiceLeaderboardTest, AReportMadeWhileTheServiceIsDownArrivesOnceItIsBack) {
+    LogCapture log;
     auto client = Client(folder_);
     ASSERT_TRUE(SignIn(*client));
-    board_->Stop();
+    StopBoard();
     EXPECT_EQ(Report(*client, 700), false);  // queued, not on the board
     EXPECT_EQ(OutboxSize(), 1u);
+    EXPECT_EQ(FailedSends(log), 1);
+
+    // A few frames without the clock moving: no new attempt.
+    for (int i = 0; i < 20; ++i) {
+        Web::Poll();
+        client->Poll();
+    }
+    EXPECT_EQ(FailedSends(log), 1);
+    now_ += std::chrono::milliseconds(999);
+    client->Poll();
+    EXPECT_EQ(FailedSends(log), 1) << "sent again before the first pause of 1 s was over";
+    now_ += std::chrono::milliseconds(1);
+    ASSERT_TRUE(RunUntil(*client, [&] { return FailedSends(log) == 2; }));
+    now_ += std::chrono::milliseconds(1999);
+    client->Poll();
+    EXPECT_EQ(FailedSends(log), 2) << "the second pause is 2 s";
 
     board_->Start();
+    now_ += std::chrono::milliseconds(1);
     ASSERT_TRUE(RunUntil(*client, [&] { return OutboxSize() == 0; }));
+    EXPECT_EQ(FailedSends(log), 2);
     const LeaderboardScoreData page = Page(*client);
     ASSERT_EQ(page.status, ResponseStatus::Success);
     ASSERT_TRUE(page.playerScore);
@@ -155,6 +190,7 @@ TEST_F(ServiceLeaderboardTest, AReportMadeWhileRedisIsDownArrivesOnceItIsBack) {
     EXPECT_EQ(Report(*client, 321), false);
     EXPECT_EQ(OutboxSize(), 1u);
     redis_->Start();
+    now_ += std::chrono::seconds(1);  // the pause after the service's 503
     ASSERT_TRUE(RunUntil(*client, [&] { return OutboxSize() == 0; }));
     EXPECT_EQ(Page(*client).playerScore->value, 321);
     EXPECT_EQ(ReportRecords(Account()["id"]), 1);
@@ -178,7 +214,7 @@ TEST_F(ServiceLeaderboardTest, PagesAnswerWithTheStatusesOfTheClient) {
     EXPECT_EQ((*users)[0].userName, "Anna");
 
     // Unreachable: the last page received, marked stale; names known from before.
-    board_->Stop();
+    StopBoard();
     LeaderboardScoreData stale = Page(*anna);
     EXPECT_EQ(stale.status, ResponseStatus::SuccessWithStale);
     ASSERT_EQ(stale.scores.size(), 1u);
