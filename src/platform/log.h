@@ -41,6 +41,7 @@ public:
     // The sinks get `text` as written; the terminal shows `shown` in its place, or nothing at all
     // when `shown` is empty (what a person asked for, like a run with web requests turned off).
     static void WriteShownAs(LogLevel level, std::string_view text, std::string_view shown);
+    static void WriteShownAs(LogLevel level, std::string_view origin, std::string_view text, std::string_view shown);
 
     static void AddSink(LogSink* sink);
     static void RemoveSink(LogSink* sink);

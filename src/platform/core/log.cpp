@@ -126,8 +126,12 @@ void Log::Write(LogLevel level, std::string_view origin, std::string_view text) 
 }
 
 void Log::WriteShownAs(LogLevel level, std::string_view text, std::string_view shown) {
+    WriteShownAs(level, {}, text, shown);
+}
+
+void Log::WriteShownAs(LogLevel level, std::string_view origin, std::string_view text, std::string_view shown) {
     if (!shown.empty()) EchoLine(level, shown);
-    for (LogSink* sink : Sinks()) sink->Write(level, {}, text);
+    for (LogSink* sink : Sinks()) sink->Write(level, origin, text);
 }
 
 void Log::AddSink(LogSink* sink) { Sinks().push_back(sink); }

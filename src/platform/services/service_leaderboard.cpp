@@ -78,6 +78,18 @@ std::string Reason(const WebRequest& r) {
     return r.error().empty() ? "HTTP " + std::to_string(r.responseCode()) : r.error();
 }
 
+// Web requests turned off (--offline, or no backend) keep every request at home. What fails
+// because of that is no news to the player who turned them off: the log keeps the line, the
+// terminal does not show it.
+bool WebIsOff() { return Web::offline() || !Web::Installed(); }
+void LogUnsent(const std::string& line) {
+    if (WebIsOff()) {
+        Log::WriteShownAs(LogLevel::Error, line, "");
+    } else {
+        Log::Error(line);
+    }
+}
+
 // The service could not be reached or could not answer now: worth trying again later.
 bool IsUnreachable(const WebRequest& r) {
     return r.isNetworkError() || r.responseCode() >= 500 || r.responseCode() == 0;
@@ -196,7 +208,7 @@ public:
                     if (id && id->isString() && name && name->isString()) names_[id->string()] = name->string();
                 }
             } else {
-                Log::Error("Cannot load player profiles from " + server_ + ": " +
+                LogUnsent("Cannot load player profiles from " + server_ + ": " +
                            (doc ? std::string("the answer holds no profiles") : error.empty() ? Reason(r) : error) +
                            "; showing the names known from before.");
             }
@@ -213,7 +225,7 @@ public:
 
     void ReportScore(int64_t score, std::string leaderboardId, ReportCallback done) override {
         if (!IsAuthenticated()) {
-            Log::Error("Cannot report score " + std::to_string(score) + ": not signed in to the leaderboard at " + server_ + ".");
+            LogUnsent("Cannot report score " + std::to_string(score) + ": not signed in to the leaderboard at " + server_ + ".");
             Queue([done = std::move(done)] {
                 if (done) done(false);
             });
@@ -322,7 +334,7 @@ private:
         const JsonValue* token = doc ? doc->Find("token") : nullptr;
         const JsonValue* name = doc ? doc->Find("name") : nullptr;
         if (r.isNetworkError() || r.isHttpError()) {
-            Log::Error("Cannot register with the leaderboard at " + server_ + ": " + Reason(r));
+            LogUnsent("Cannot register with the leaderboard at " + server_ + ": " + Reason(r));
             status = IsUnreachable(r) ? ResponseStatus::NetworkError : ResponseStatus::InternalError;
             if (status == ResponseStatus::NetworkError) {
                 retryRegistration_ = true;
@@ -363,7 +375,7 @@ private:
             return ResponseStatus::NotAuthorized;
         }
         if (IsUnreachable(r)) {
-            Log::Error("Cannot load leaderboard '" + page.id + "' from " + server_ + ": " + Reason(r));
+            LogUnsent("Cannot load leaderboard '" + page.id + "' from " + server_ + ": " + Reason(r));
             return ResponseStatus::NetworkError;
         }
         if (r.isHttpError()) {
@@ -447,7 +459,7 @@ private:
             Answer(report.reportId, false);
             return Pump();
         } else {
-            Log::Error("Cannot send score report " + report.reportId + " to " + server_ + ": " + Reason(r) +
+            LogUnsent("Cannot send score report " + report.reportId + " to " + server_ + ": " + Reason(r) +
                        "; it waits in the outbox.");
         }
         nextAttempt_ = clock_() + retryDelay_;
