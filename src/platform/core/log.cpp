@@ -102,8 +102,10 @@ Echo& TheEcho() {
     return echo;
 }
 
+bool Echoed(LogLevel level) { return g_echo && (!g_errorsOnly || level == LogLevel::Error); }
+
 void EchoLine(LogLevel level, std::string_view text) {
-    if (g_echo && (!g_errorsOnly || level == LogLevel::Error)) TheEcho().Line(level, text);
+    if (Echoed(level)) TheEcho().Line(level, text);
 }
 }  // namespace
 
@@ -116,7 +118,7 @@ void Log::Write(LogLevel level, std::string_view text) { Write(level, {}, text);
 void Log::Write(LogLevel level, std::string_view origin, std::string_view text) {
     if (origin.empty()) {
         EchoLine(level, text);
-    } else {
+    } else if (Echoed(level)) {
         std::string line(origin);
         line += ": ";
         line += text;
