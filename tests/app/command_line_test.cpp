@@ -215,7 +215,7 @@ TEST_F(CommandLine, TheTerminalSaysWhatFailedInAPlayersWordsAndFoldsWhatRecurs) 
         {"a server without the page", "", loop.Url("/elsewhere"),
          "version check: the server answered with an error (HTTP/1.1 404 Not Found); trying again every 3 s", nullptr,
          false},
-        {"offline", "--offline --all", loop.Url(""), nullptr, nullptr},
+        {"offline", "--offline", loop.Url(""), nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
