@@ -22,6 +22,7 @@ public:
         std::string body;
         bool silent = false;   // accept, read the request, then say nothing until released
         bool chunked = false;  // no Content-Length: the body comes in chunks
+        std::string location;  // sent as the Location header (a redirect, with a 3xx status)
     };
 
     LoopbackHttpServer() {
@@ -98,6 +99,7 @@ private:
             }
         }
         res.status = a.status;
+        if (!a.location.empty()) res.set_header("Location", a.location);
         if (a.chunked) {
             auto body = std::make_shared<std::string>(std::move(a.body));
             res.set_chunked_content_provider("text/plain", [body](size_t offset, httplib::DataSink& sink) {

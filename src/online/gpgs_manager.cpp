@@ -7,6 +7,7 @@
 #include "online/score_item.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "platform/web.h"
 
 bool GPGSManager::isAuthenticated() {
     const GameServicesClient* client = GameServices::Installed();
@@ -21,10 +22,15 @@ void GPGSManager::SignIn() {
 
 void GPGSManager::OnSignInResult(bool success, ResponseStatus status) {
     // Error level, as the handler always wrote; the origin tells a terminal reader what succeeded.
-    if (success)
+    if (success) {
         Log::Error(kSignInOrigin, "Success");
-    else
+    } else if (status == ResponseStatus::NetworkError && (Web::offline() || !Web::Installed())) {
+        // Web requests turned off on purpose (--offline): the log keeps the line, the terminal
+        // does not tell the player what they chose themselves.
+        Log::WriteShownAs(LogLevel::Error, kSignInOrigin, std::string("error: ") + ToString(status), "");
+    } else {
         Log::Error(kSignInOrigin, std::string("error: ") + ToString(status));
+    }
 }
 
 void GPGSManager::PostScore(int score, ServerResponse response) {

@@ -1,6 +1,7 @@
 #include "online/version_manager.h"
 
 #include <charconv>
+#include <cstdio>
 #include <limits>
 
 #include "platform/device.h"
@@ -70,6 +71,20 @@ std::string VersionManager::VersionAddress() {
     return GameConfig::VersionServerAddress() + "/get_version.php?package=" + Application::identifier();
 }
 
+void VersionManager::LogFailure(const WebRequest& request) {
+    // The log keeps the platform's words; the terminal says what failed in a player's, and says
+    // nothing when web requests were turned off on purpose (--offline).
+    std::string shown;
+    if (!Web::offline() && Web::Installed()) {
+        shown = request.isHttpError() ? "version check: the server answered with an error (" + request.error() + ")"
+                                      : "version check: the server cannot be reached (" + request.error() + ")";
+        char retry[48];
+        std::snprintf(retry, sizeof retry, "; trying again every %g s", static_cast<double>(kRetrySeconds));
+        shown += retry;
+    }
+    Log::WriteShownAs(LogLevel::Error, "ERROR: " + request.error(), shown);
+}
+
 void VersionManager::Awake() {
     Object::DontDestroyOnLoad(gameObject());
     _instance = this;
@@ -88,7 +103,7 @@ Routine VersionManager::CheckVersion() {
         request->Send();
         co_await request;
         if (request->isNetworkError() || request->isHttpError()) {
-            Log::Error("ERROR: " + request->error());
+            LogFailure(*request);
             co_await WaitForSecondsRealtime{kRetrySeconds};
             request.reset();
             continue;

@@ -10,6 +10,8 @@
 #include "platform/coroutine.h"
 #include "platform/objects.h"
 
+class WebRequest;
+
 class VersionManager : public Component {
 public:
     std::string installedVersionString;
@@ -42,5 +44,6 @@ public:
 
 private:
     Routine CheckVersion();
+    void LogFailure(const WebRequest& request);
     static Ref<VersionManager> _instance;
 };

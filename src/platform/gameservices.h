@@ -134,8 +134,13 @@ std::unique_ptr<GameServicesClient> MakeLocalLeaderboard(
 //   player's own entry alone. When the service cannot be reached (or answers garbage) a page asked
 //   for before is answered from the last one received with SuccessWithStale, else NetworkError; a
 //   refused token is NotAuthorized. Profiles unknown to a failed load come from earlier loads.
+//
+// clock stands in for the steady clock that times the pauses before a report or a registration is
+// tried again (a pause must not jump with the wall clock); empty means the steady clock.
+using ServiceLeaderboardClock = std::function<std::chrono::steady_clock::time_point()>;
 std::unique_ptr<GameServicesClient> MakeServiceLeaderboard(const std::filesystem::path& dataFolder,
-                                                           std::string serverAddress, std::string playerName);
+                                                           std::string serverAddress, std::string playerName,
+                                                           ServiceLeaderboardClock clock = {});
 
 // The local player's name: $CLEARROUND_PLAYER if set and not empty, else the system user's name,
 // else "Player".

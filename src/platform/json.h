@@ -25,7 +25,8 @@ public:
     // deeper than kMaxDepth) names the value's place in `field` too, e.g. "courses[0].time".
     static std::optional<JsonValue> Parse(std::string_view text, std::string& error, std::string* field = nullptr);
     // As Parse; a file that cannot be read is "cannot be opened", a folder is "is a folder, not a
-    // file", and one larger than kMaxFileBytes is refused unread.
+    // file", anything else that is not a regular file (a named pipe, a device, a socket) is refused
+    // unopened ("is a named pipe, not a regular file"), and one larger than kMaxFileBytes unread.
     static std::optional<JsonValue> ParseFile(const std::filesystem::path& path, std::string& error,
                                               std::string* field = nullptr);
 

@@ -27,6 +27,21 @@ struct Reader : JsonReader {
         for (size_t i = 0; i < 3; ++i)
             if (!Number(v[i], where + "[" + std::to_string(i) + "]", c[i])) return false;
         out = {c[0], c[1], c[2]};
+        return InTheWorld(out, where, true);
+    }
+
+    // Every coordinate of `p` within kMaxCoordinate of the centre. A point written in the file is
+    // named by its coordinate ("position[0]"); one worked out from another field by that field.
+    bool InTheWorld(const Vector3& p, const std::string& where, bool written) {
+        const float c[3] = {p.x, p.y, p.z};
+        for (size_t i = 0; i < 3; ++i) {
+            if (std::fabs(c[i]) <= CourseData::kMaxCoordinate) continue;
+            char value[32];
+            std::snprintf(value, sizeof value, "%g", static_cast<double>(c[i]));
+            const std::string beyond = " lies beyond 1000 from the centre of the world; positions must lie within -1000 and 1000";
+            if (written) return Fail(where + "[" + std::to_string(i) + "]", value + beyond);
+            return Fail(where, std::string("puts the waypoint's ") + "xyz"[i] + " at " + value + ", which" + beyond);
+        }
         return true;
     }
 
@@ -77,12 +92,15 @@ struct Reader : JsonReader {
             if (offset && !Number(*offset, where + ".offset", along)) return false;
             const HurdleSpec& h = hurdles[static_cast<size_t>(index)];
             w.position = h.position + h.RideDirection() * along;
+            if (!InTheWorld(w.position, where + (offset ? ".offset" : ".hurdle"), false)) return false;
         }
         w.stopingDistance = 1.0f;
         if (const JsonValue* sd = Field(v, where, "stopingDistance", false)) {
             if (!Number(*sd, where + ".stopingDistance", w.stopingDistance)) return false;
             // The runner needs to come strictly within it; 0 or less could never be reached.
             if (w.stopingDistance <= 0.0f) return Fail(where + ".stopingDistance", "must be above 0");
+            if (w.stopingDistance > CourseData::kMaxStoppingDistance)
+                return Fail(where + ".stopingDistance", "must be at most 50");
         }
         return true;
     }

@@ -13,7 +13,7 @@
 //           "bars": [0.3, 0.55, 0.8, 1.05, 1.3],  five bar heights, rising, 0.15 apart, top <= 1.3
 //           "width": 3.0 } ],                 lane width between the wing stands, 1.5 to 8
 //       "waypoints": [                        at least one, in path order
-//           { "position": [x, y, z], "stopingDistance": 2.5 },
+//           { "position": [x, y, z], "stopingDistance": 2.5 },   coordinates within +-1000, distance up to 50
 //           { "hurdle": 2, "offset": 8 } ]     a point on hurdle 2's line, 8 past it (negative: before)
 //   } ] }
 //
@@ -72,6 +72,16 @@ public:
     // Far beyond any course that can be ridden in its time; a list past them is a fault in the file.
     static constexpr size_t kMaxHurdles = 60;
     static constexpr size_t kMaxWaypoints = 240;
+    // The world keeps positions in 32-bit floats, whose spacing grows with the distance from the
+    // centre: 0.06 mm at 1 km, 1 m at 10,000 km. Within 1 km every step of the ride (a horse
+    // moves about 0.3 m in a physics step, bars stand 0.15 apart) is exact to far below a
+    // millimetre; the shipped courses reach 163 m, and rides measured still win at 30 km from
+    // the centre and no longer at 100 km. So no coordinate of a point may lie beyond this, in
+    // metres, whether written or worked out from a hurdle's line ("offset").
+    static constexpr float kMaxCoordinate = 1000.0f;
+    // A waypoint wider than this would count as reached from the far side of the ring (the
+    // shipped ones are 3 to 9).
+    static constexpr float kMaxStoppingDistance = 50.0f;
 
     std::vector<CourseSpec> courses;
 

@@ -2,12 +2,14 @@
 // run finds of the first.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "loopback_http_server.h"
@@ -103,7 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::create_directories(d / "stable.json");
                           fs::copy_file(fs::path(CR_SOURCE_DIR) / "data" / "courses.json", d / "courses.json");
                       },
-                      "stable.json: is a folder, not a file"}),
+                      "stable.json: is a folder, not a file"},
+        // Opening a named pipe to read waits for a writer: the game would hang before its first frame.
+        NamedGameData{"CoursesANamedPipe",
+                      [](const fs::path& d) {
+                          fs::create_directories(d);
+                          fs::copy_file(fs::path(CR_SOURCE_DIR) / "data" / "stable.json", d / "stable.json");
+                          mkfifo((d / "courses.json").c_str(), 0600);
+                      },
+                      "courses.json: is a named pipe, not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, VerboseSaysWhichGameDataFolderIsInUse) {
@@ -174,10 +184,69 @@ TEST_F(CommandLine, TheHomeMenuAsksTheVersionServerUnlessWebRequestsAreOff) {
             EXPECT_NE(r.out.find("Online Version: 999"), std::string::npos) << r.out;
         } else {
             EXPECT_EQ(server.requests("/get_version.php") - before, 0);
-            EXPECT_NE(r.out.find("ERROR: Web requests are turned off"), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("Web requests are turned off"), std::string::npos) << "the player turned them off";
             EXPECT_EQ(r.out.find("Online Version: "), std::string::npos) << r.out;
         }
     }
+}
+
+// What a player sees of a version server that fails: what failed in words they understand, once,
+// and then a count of its repeats (even with other lines between); nothing when they turned web
+// requests off themselves.
+TEST_F(CommandLine, TheTerminalSaysWhatFailedInAPlayersWordsAndFoldsWhatRecurs) {
+    LoopbackHttpServer loop;
+    loop.Set("/get_version.php", {302, "", false, false, loop.Url("/get_version.php")});
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string server;
+        const char* shown;  // the failure's first line, or null for none
+        const char* alsoFolded;
+        bool retried = true;  // the ride lasts long enough for the check to fail again
+    };
+    const Case cases[] = {
+        {"a redirect loop, every open level", "--all", loop.Url(""),
+         "version check: the server cannot be reached (Number of redirects hit maximum amount); trying again every 3 s",
+         nullptr},
+        {"no server, first run", "", LoopbackHttpServer::RefusingUrl(""),
+         "version check: the server cannot be reached (", nullptr},
+        {"no server, verbose", "--verbose", LoopbackHttpServer::RefusingUrl(""), "version check: the server cannot be reached (",
+         "Installed Version: "},
+        {"a server without the page", "", loop.Url("/elsewhere"),
+         "version check: the server answered with an error (HTTP/1.1 404 Not Found); trying again every 3 s", nullptr,
+         false},
+        {"offline", "--offline", loop.Url(""), nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "save");
+        const ProcessResult r =
+            Clearround("--headless " + c.args + " " + DataDir(), "CLEARROUND_VERSION_SERVER='" + c.server + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        int shown = 0, summaries = 0, bare = 0, alsoShown = 0, alsoSummaries = 0;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            bare += line.rfind("ERROR: ", 0) == 0;
+            EXPECT_EQ(line.find("repeated 1 times"), std::string::npos) << line;
+            if (c.shown) {
+                shown += line.rfind(c.shown, 0) == 0;
+                summaries += line.rfind("\u2026 repeated ", 0) == 0 && line.find(c.shown) != std::string::npos;
+            }
+            if (c.alsoFolded) {
+                alsoShown += line.rfind(c.alsoFolded, 0) == 0;
+                alsoSummaries += line.rfind("\u2026 repeated ", 0) == 0 && line.find(c.alsoFolded) != std::string::npos;
+            }
+        }
+        EXPECT_EQ(bare, 0) << r.out;
+        EXPECT_EQ(shown, c.shown ? 1 : 0) << r.out;
+        if (c.shown && c.retried) EXPECT_GE(summaries, 1) << "the retries are counted\n" << r.out;
+        if (c.alsoFolded) {
+            EXPECT_EQ(alsoShown, 1) << r.out;
+            EXPECT_GE(alsoSummaries, 1) << r.out;
+        }
+        if (!c.shown) EXPECT_EQ(r.out.find("version check"), std::string::npos) << r.out;
+    }
+    EXPECT_GT(loop.requests("/get_version.php"), 8) << "the loop was followed, and the check tried again";
 }
 
 TEST_F(CommandLine, TheSignInsSuccessSaysWhereItComesFrom) {

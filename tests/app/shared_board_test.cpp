@@ -107,6 +107,21 @@ TEST_F(SharedBoardTest, TwoPlayersOnTwoMachinesSeeEachOthersScores) {
     EXPECT_THAT(ben, HasSubstr("you, Ben: rank 1"));
 }
 
+// --offline keeps the game off the network, and the terminal says nothing of what that stops: not
+// the sign-in of a player who never registered, nor the sending of a registered player's report,
+// which waits in the outbox.
+TEST_F(SharedBoardTest, OfflineTheTerminalSaysNothingOfTheBoardAndTheReportWaits) {
+    ASSERT_THAT(RunGame("Ed", {"--leaderboard"}), HasSubstr("you, Ed: no score yet"));
+    for (const char* player : {"Dora", "Ed"}) {
+        SCOPED_TRACE(player);
+        const std::string out = RunGame(player, {"--offline", "--chapter", "1", "--level", "1"});
+        EXPECT_THAT(out, HasSubstr("Chapter 1, level 1 (Meadow warm-up): COMPLETE"));
+        for (const char* unwanted : {"Cannot", "NetworkError", "turned off", "ERROR"})
+            EXPECT_THAT(out, ::testing::Not(HasSubstr(unwanted))) << out;
+    }
+    EXPECT_EQ(OutboxReports("Ed"), 1u) << "the registered player's report waits to be sent";
+}
+
 TEST_F(SharedBoardTest, AReportCutOffByAKilledGameReachesTheBoardOnceLater) {
     ASSERT_THAT(RunGame("Cleo", {"--leaderboard"}), HasSubstr("you, Cleo: no score yet"));
     const long long recordsBefore = ReportRecords();

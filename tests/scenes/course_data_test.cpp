@@ -92,6 +92,21 @@ INSTANTIATE_TEST_SUITE_P(
                 Course(kHurdle + "," + R"({"position": [40, 0, 10], "heading": 0, "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3})",
                        kWaypoint + R"(, {"position": [0, 0, 40]})"),
                 "courses[0].hurdles[1]: lies 40.0 from the waypoint path"},
+        // Floats 1 m apart at 1e7 make a course that cannot be won; near 3e38 nothing is judged at all.
+        BadCase{"HurdleShiftedFarOut",
+                Course(R"({"position": [1e7, 0, 10], "heading": 0, "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3})",
+                       kWaypoint),
+                "courses[0].hurdles[0].position[0]: 1e+07 lies beyond 1000 from the centre of the world"},
+        BadCase{"WaypointAtTheEdgeOfAFloat", Course(kHurdle, kWaypoint + R"(, {"position": [0, 0, -3e38]})"),
+                "courses[0].waypoints[1].position[2]: -3e+38 lies beyond 1000"},
+        BadCase{"HurdleJustOutside",
+                Course(R"({"position": [0, 1000.5, 10], "heading": 0, "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3})",
+                       kWaypoint),
+                "courses[0].hurdles[0].position[1]: 1000.5 lies beyond 1000"},
+        BadCase{"OffsetOutOfTheWorld", Course(kHurdle, R"({"hurdle": 0, "offset": 2e6})"),
+                "courses[0].waypoints[0].offset: puts the waypoint's z at 2.00001e+06, which lies beyond 1000"},
+        BadCase{"StoppingDistanceWiderThanTheRing", Course(kHurdle, R"({"hurdle": 0, "offset": 8, "stopingDistance": 3e38})"),
+                "courses[0].waypoints[0].stopingDistance: must be at most 50"},
         BadCase{"HeadingText",
                 Course(R"({"position": [0, 0, 10], "heading": "north", "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3})",
                        kWaypoint),
@@ -117,6 +132,17 @@ TEST(CourseData, ReadsAValidCourseAndPlacesHurdleWaypointsOnTheRideLine) {
     const Vector3 right = c.hurdles[0].Rotation() * Vector3::right();
     EXPECT_NEAR(right.x, -1.0f, 1e-4f);
     EXPECT_NEAR(right.z, 0.0f, 1e-4f);
+}
+
+TEST(CourseData, PointsAndDistancesUpToTheirBoundsAreKept) {
+    std::string error;
+    const std::string atTheEdge =
+        R"({"position": [-1000, 0, 990], "heading": 0, "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3})";
+    auto data = CourseData::Parse(Course(atTheEdge, R"({"hurdle": 0, "offset": 10, "stopingDistance": 50})"),
+                                  "courses.json", error);
+    ASSERT_TRUE(data) << error;
+    EXPECT_FLOAT_EQ(data->courses[0].waypoints[0].position.z, 1000.0f);
+    EXPECT_FLOAT_EQ(data->courses[0].waypoints[0].stopingDistance, 50.0f);
 }
 
 TEST(CourseData, ForLevelNamesTheMissingLevel) {

@@ -44,6 +44,9 @@ public:
         pid_ = fork();
         if (pid_ < 0) throw std::runtime_error("cannot fork redis-server");
         if (pid_ == 0) {
+            // Nothing of the test's own: a connection of the game's inherited here would outlive the
+            // test's end of it (a service then waits out its keep-alive time when it stops).
+            closefrom(3);
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);

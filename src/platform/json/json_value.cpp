@@ -1,9 +1,12 @@
 #include "platform/json.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace {
 // ordered_json keeps object members in file order, so lists of fields read as written.
@@ -148,27 +151,50 @@ std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string& er
     return std::nullopt;
 }
 
+namespace {
+// What a path names when it is not a regular file, in a player's words.
+const char* NotAFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISFIFO(mode)) return "is a named pipe, not a regular file";
+    if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+    return "is not a regular file";
+}
+}  // namespace
+
 std::optional<JsonValue> JsonValue::ParseFile(const std::filesystem::path& path, std::string& error, std::string* field) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status)) {
-        error = "is a folder, not a file";
+    // A data file is a regular file. Anything else could block the game for ever (a named pipe
+    // waits for a writer when opened, a device never ends), so it is refused before it is read.
+    // The open does not block, and the kind is checked again on what was opened.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = NotAFile(st.st_mode);
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error = "cannot be opened";
         return std::nullopt;
     }
-    // Read at most one byte past the limit: a size from the file system can be missing (a pipe, a
-    // device) or out of date, the count of bytes read cannot.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = NotAFile(st.st_mode);
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Read at most one byte past the limit: the size from the file system can be out of date,
+    // the count of bytes read cannot.
     std::string text;
     char chunk[65536];
-    while (in && text.size() <= kMaxFileBytes) {
-        in.read(chunk, sizeof chunk);
-        text.append(chunk, static_cast<size_t>(in.gcount()));
+    bool failed = false;
+    while (text.size() <= kMaxFileBytes) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        text.append(chunk, static_cast<size_t>(n));
     }
-    if (in.bad()) {
+    ::close(fd);
+    if (failed) {
         error = "cannot be read";
         return std::nullopt;
     }

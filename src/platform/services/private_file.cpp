@@ -56,7 +56,13 @@ bool PrivateFile::Write(const fs::path& path, const std::string& content, std::s
 
 std::optional<std::string> PrivateFile::Read(const fs::path& path, std::string& error) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) return std::nullopt;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return std::nullopt;
+    // Opening a named pipe would wait for a writer, and the game with it.
+    if (!fs::is_regular_file(status)) {
+        error = path.string() + " is not a regular file";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read " + path.string() + ": " + std::strerror(errno);

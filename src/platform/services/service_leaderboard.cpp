@@ -78,6 +78,18 @@ std::string Reason(const WebRequest& r) {
     return r.error().empty() ? "HTTP " + std::to_string(r.responseCode()) : r.error();
 }
 
+// Web requests turned off (--offline, or no backend) keep every request at home. What fails
+// because of that is no news to the player who turned them off: the log keeps the line, the
+// terminal does not show it.
+bool WebIsOff() { return Web::offline() || !Web::Installed(); }
+void LogUnsent(const std::string& line) {
+    if (WebIsOff()) {
+        Log::WriteShownAs(LogLevel::Error, line, "");
+    } else {
+        Log::Error(line);
+    }
+}
+
 // The service could not be reached or could not answer now: worth trying again later.
 bool IsUnreachable(const WebRequest& r) {
     return r.isNetworkError() || r.responseCode() >= 500 || r.responseCode() == 0;
@@ -94,10 +106,11 @@ std::optional<ScoreEntry> ParseEntry(const JsonValue& v) {
 
 class ServiceLeaderboard : public GameServicesClient {
 public:
-    ServiceLeaderboard(fs::path folder, std::string server, std::string playerName)
+    ServiceLeaderboard(fs::path folder, std::string server, std::string playerName, ServiceLeaderboardClock clock)
         : folder_(std::move(folder)),
           server_(std::move(server)),
           playerName_(ServiceName(playerName)),
+          clock_(clock ? std::move(clock) : [] { return SteadyClock::now(); }),
           outbox_(folder_) {
         while (!server_.empty() && server_.back() == '/') server_.pop_back();
         LoadAccount();
@@ -195,7 +208,7 @@ public:
                     if (id && id->isString() && name && name->isString()) names_[id->string()] = name->string();
                 }
             } else {
-                Log::Error("Cannot load player profiles from " + server_ + ": " +
+                LogUnsent("Cannot load player profiles from " + server_ + ": " +
                            (doc ? std::string("the answer holds no profiles") : error.empty() ? Reason(r) : error) +
                            "; showing the names known from before.");
             }
@@ -212,7 +225,7 @@ public:
 
     void ReportScore(int64_t score, std::string leaderboardId, ReportCallback done) override {
         if (!IsAuthenticated()) {
-            Log::Error("Cannot report score " + std::to_string(score) + ": not signed in to the leaderboard at " + server_ + ".");
+            LogUnsent("Cannot report score " + std::to_string(score) + ": not signed in to the leaderboard at " + server_ + ".");
             Queue([done = std::move(done)] {
                 if (done) done(false);
             });
@@ -227,7 +240,7 @@ public:
 
     void Poll() override {
         // A player who started offline is registered once the service can be reached.
-        if (!IsAuthenticated() && !registering_ && retryRegistration_ && SteadyClock::now() >= nextRegistration_) {
+        if (!IsAuthenticated() && !registering_ && retryRegistration_ && clock_() >= nextRegistration_) {
             retryRegistration_ = false;
             Authenticate({});
         }
@@ -321,11 +334,11 @@ private:
         const JsonValue* token = doc ? doc->Find("token") : nullptr;
         const JsonValue* name = doc ? doc->Find("name") : nullptr;
         if (r.isNetworkError() || r.isHttpError()) {
-            Log::Error("Cannot register with the leaderboard at " + server_ + ": " + Reason(r));
+            LogUnsent("Cannot register with the leaderboard at " + server_ + ": " + Reason(r));
             status = IsUnreachable(r) ? ResponseStatus::NetworkError : ResponseStatus::InternalError;
             if (status == ResponseStatus::NetworkError) {
                 retryRegistration_ = true;
-                nextRegistration_ = SteadyClock::now() + kRegistrationRetry;
+                nextRegistration_ = clock_() + kRegistrationRetry;
             }
         } else if (!id || !id->isString() || !IsPathSafe(id->string()) || !token || !token->isString() ||
                    token->string().empty()) {
@@ -362,7 +375,7 @@ private:
             return ResponseStatus::NotAuthorized;
         }
         if (IsUnreachable(r)) {
-            Log::Error("Cannot load leaderboard '" + page.id + "' from " + server_ + ": " + Reason(r));
+            LogUnsent("Cannot load leaderboard '" + page.id + "' from " + server_ + ": " + Reason(r));
             return ResponseStatus::NetworkError;
         }
         if (r.isHttpError()) {
@@ -401,7 +414,7 @@ private:
     // Sends the oldest report when nothing is under way and the pause after a failure is over.
     void Pump() {
         if (sending_ || outbox_.empty() || !IsAuthenticated()) return;
-        if (SteadyClock::now() < nextAttempt_) return;
+        if (clock_() < nextAttempt_) return;
         const PendingReport report = outbox_.reports().front();
         if (!IsPathSafe(report.leaderboardId)) {
             Log::Error("Dropped the score report " + report.reportId + ": '" + report.leaderboardId +
@@ -435,7 +448,7 @@ private:
                        " with something else; keeping it to send again.");
         } else if (r.responseCode() == 429) {
             Log::Error("The leaderboard at " + server_ + " takes no more reports this minute; sending again in a minute.");
-            nextAttempt_ = SteadyClock::now() + std::chrono::seconds(60);
+            nextAttempt_ = clock_() + std::chrono::seconds(60);
             return AnswerAll(false);
         } else if (r.isHttpError() && !IsUnreachable(r) && r.responseCode() != 401) {
             // The service will never take this one (a score or board it refuses): keeping it would
@@ -446,10 +459,10 @@ private:
             Answer(report.reportId, false);
             return Pump();
         } else {
-            Log::Error("Cannot send score report " + report.reportId + " to " + server_ + ": " + Reason(r) +
+            LogUnsent("Cannot send score report " + report.reportId + " to " + server_ + ": " + Reason(r) +
                        "; it waits in the outbox.");
         }
-        nextAttempt_ = SteadyClock::now() + retryDelay_;
+        nextAttempt_ = clock_() + retryDelay_;
         retryDelay_ = std::min(retryDelay_ * 2, kLastRetry);
         AnswerAll(false);
     }
@@ -477,6 +490,7 @@ private:
     fs::path folder_;
     std::string server_;
     std::string playerName_;
+    ServiceLeaderboardClock clock_;  // the pauses before sending again
     ReportOutbox outbox_;
     std::vector<Account> accounts_;
     Account account_;
@@ -498,6 +512,8 @@ private:
 }  // namespace
 
 std::unique_ptr<GameServicesClient> MakeServiceLeaderboard(const std::filesystem::path& dataFolder,
-                                                           std::string serverAddress, std::string playerName) {
-    return std::make_unique<ServiceLeaderboard>(dataFolder, std::move(serverAddress), std::move(playerName));
+                                                           std::string serverAddress, std::string playerName,
+                                                           ServiceLeaderboardClock clock) {
+    return std::make_unique<ServiceLeaderboard>(dataFolder, std::move(serverAddress), std::move(playerName),
+                                                std::move(clock));
 }

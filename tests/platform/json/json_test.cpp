@@ -3,10 +3,17 @@
 
 #include "platform/json.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 namespace {
 
@@ -97,9 +104,49 @@ TEST(Json, FilesTooLargeOrNotFilesAreRefusedUnread) {
     JsonReader r("big.json", error);
     EXPECT_FALSE(r.ParseFile(big));
     EXPECT_EQ(error, "big.json: is larger than 1024 KiB; no data file of the game is");
-    // Devices have no size to look at beforehand; the read stops at the limit all the same.
-    EXPECT_FALSE(JsonValue::ParseFile("/dev/zero", error));
-    EXPECT_EQ(error, "is larger than 1024 KiB; no data file of the game is");
+    std::filesystem::remove_all(dir);
+}
+
+// A named pipe blocks whoever opens it for reading until a writer comes, and a device may never
+// end: neither may hold up the game. Each is refused at once, by what the path names in the end.
+TEST(Json, NamedPipesDevicesAndSocketsAreRefusedWithoutWaiting) {
+    char name[] = "/tmp/clearround-json-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(name);
+    const std::filesystem::path pipe = dir / "courses.json";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink(pipe, dir / "link.json");
+    const std::filesystem::path socketPath = dir / "socket.json";
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {pipe, "is a named pipe, not a regular file"},
+        {dir / "link.json", "is a named pipe, not a regular file"},
+        {"/dev/zero", "is a device, not a regular file"},
+        {socketPath, "is a socket, not a regular file"},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path.string());
+        auto reading = std::async(std::launch::async, [path = path] {
+            std::string error;
+            JsonReader r(path.filename().string(), error);
+            const bool read = r.ParseFile(path).has_value();
+            return std::make_pair(read, error);
+        });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "still waiting on the file after 10 s";
+            // A writer that comes and goes lets the blocked open return, so the test can end.
+            const int w = open(pipe.c_str(), O_WRONLY);
+            if (w >= 0) close(w);
+        }
+        const auto [read, error] = reading.get();
+        EXPECT_FALSE(read);
+        EXPECT_EQ(error, path.filename().string() + ": " + message);
+    }
+    close(sock);
     std::filesystem::remove_all(dir);
 }
 

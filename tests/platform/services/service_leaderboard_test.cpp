@@ -1,9 +1,12 @@
 // The shared leaderboard's client against the real service and a private redis-server.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -48,8 +51,22 @@ protected:
         fs::remove_all(folder_);
     }
 
+    // The client's pauses before sending again run on now_, which only the test moves on.
     std::unique_ptr<GameServicesClient> Client(const fs::path& folder, const std::string& name = "Anna") {
-        return MakeServiceLeaderboard(folder, board_->url(), name);
+        return MakeServiceLeaderboard(folder, board_->url(), name, [this] { return now_; });
+    }
+    // The service goes away. The game's idle connections are closed first: the service's orderly
+    // stop otherwise waits out their keep-alive time (5 s) before it lets go of them.
+    void StopBoard() {
+        Web::Install(nullptr);
+        web_ = MakeCurlWebBackend();
+        Web::Install(web_.get());
+        board_->Stop();
+    }
+    int FailedSends(const LogCapture& log) const {
+        int n = 0;
+        for (const LogLine& l : log.lines()) n += l.text.find("; it waits in the outbox.") != std::string::npos;
+        return n;
     }
     // Frames of the game: web transfers move on and the client delivers what is due.
     static bool RunUntil(GameServicesClient& c, const std::function<bool()>& done, int seconds = 15) {
@@ -98,6 +115,7 @@ protected:
     static inline BoardProcess* board_ = nullptr;
     std::unique_ptr<WebBackend> web_;
     fs::path folder_;
+    std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
 };
 
 TEST_F(ServiceLeaderboardTest, SignInRegistersOnceAndKeepsTheTokenInAPrivateFile) {
@@ -129,15 +147,35 @@ TEST_F(ServiceLeaderboardTest, SignInRegistersOnceAndKeepsTheTokenInAPrivateFile
     EXPECT_EQ(Page(*again).playerScore->userID, account["id"]);
 }
 
+// Sent again after a pause that doubles with every failure (1 s, 2 s, ...), and only then.
 TEST_F(ServiceLeaderboardTest, AReportMadeWhileTheServiceIsDownArrivesOnceItIsBack) {
+    LogCapture log;
     auto client = Client(folder_);
     ASSERT_TRUE(SignIn(*client));
-    board_->Stop();
+    StopBoard();
     EXPECT_EQ(Report(*client, 700), false);  // queued, not on the board
     EXPECT_EQ(OutboxSize(), 1u);
+    EXPECT_EQ(FailedSends(log), 1);
+
+    // A few frames without the clock moving: no new attempt.
+    for (int i = 0; i < 20; ++i) {
+        Web::Poll();
+        client->Poll();
+    }
+    EXPECT_EQ(FailedSends(log), 1);
+    now_ += std::chrono::milliseconds(999);
+    client->Poll();
+    EXPECT_EQ(FailedSends(log), 1) << "sent again before the first pause of 1 s was over";
+    now_ += std::chrono::milliseconds(1);
+    ASSERT_TRUE(RunUntil(*client, [&] { return FailedSends(log) == 2; }));
+    now_ += std::chrono::milliseconds(1999);
+    client->Poll();
+    EXPECT_EQ(FailedSends(log), 2) << "the second pause is 2 s";
 
     board_->Start();
+    now_ += std::chrono::milliseconds(1);
     ASSERT_TRUE(RunUntil(*client, [&] { return OutboxSize() == 0; }));
+    EXPECT_EQ(FailedSends(log), 2);
     const LeaderboardScoreData page = Page(*client);
     ASSERT_EQ(page.status, ResponseStatus::Success);
     ASSERT_TRUE(page.playerScore);
@@ -152,6 +190,7 @@ TEST_F(ServiceLeaderboardTest, AReportMadeWhileRedisIsDownArrivesOnceItIsBack) {
     EXPECT_EQ(Report(*client, 321), false);
     EXPECT_EQ(OutboxSize(), 1u);
     redis_->Start();
+    now_ += std::chrono::seconds(1);  // the pause after the service's 503
     ASSERT_TRUE(RunUntil(*client, [&] { return OutboxSize() == 0; }));
     EXPECT_EQ(Page(*client).playerScore->value, 321);
     EXPECT_EQ(ReportRecords(Account()["id"]), 1);
@@ -175,7 +214,7 @@ TEST_F(ServiceLeaderboardTest, PagesAnswerWithTheStatusesOfTheClient) {
     EXPECT_EQ((*users)[0].userName, "Anna");
 
     // Unreachable: the last page received, marked stale; names known from before.
-    board_->Stop();
+    StopBoard();
     LeaderboardScoreData stale = Page(*anna);
     EXPECT_EQ(stale.status, ResponseStatus::SuccessWithStale);
     ASSERT_EQ(stale.scores.size(), 1u);
@@ -219,6 +258,33 @@ TEST_F(ServiceLeaderboardTest, ADamagedOutboxIsSetAsideAndNothingElseIsLost) {
     ASSERT_TRUE(SignIn(*client));
     EXPECT_EQ(Report(*client, 42), true);
     EXPECT_EQ(OutboxSize(), 0u);
+}
+
+// A named pipe in place of the account or the outbox would block the game on opening it: both are
+// refused unread, and signing in and reporting replace them with files of their own.
+TEST_F(ServiceLeaderboardTest, AnAccountOrOutboxThatIsNoRegularFileHoldsNothingUp) {
+    for (const char* file : {"leaderboard-account.json", "leaderboard-outbox.json"})
+        ASSERT_EQ(mkfifo((folder_ / file).c_str(), 0600), 0);
+    LogCapture log;
+    auto making = std::async(std::launch::async, [&] { return Client(folder_); });
+    if (making.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the client still waits on its files after 10 s";
+        // A writer that comes and goes lets a blocked open return; the files are read one by one.
+        while (making.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            for (const char* file : {"leaderboard-account.json", "leaderboard-outbox.json"}) {
+                const int w = open((folder_ / file).c_str(), O_WRONLY | O_NONBLOCK);
+                if (w >= 0) close(w);
+            }
+        }
+    }
+    auto client = making.get();
+    EXPECT_THAT(log.lines(), ::testing::Contains(::testing::Field(
+                                 &LogLine::text, ::testing::HasSubstr("leaderboard-account.json is not a regular file"))));
+    EXPECT_THAT(log.lines(), ::testing::Contains(::testing::Field(
+                                 &LogLine::text, ::testing::HasSubstr("leaderboard-outbox.json is not a regular file"))));
+    ASSERT_TRUE(SignIn(*client));
+    EXPECT_EQ(Report(*client, 64), true);
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "leaderboard-account.json"));
 }
 
 }  // namespace
