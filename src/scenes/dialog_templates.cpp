@@ -5,6 +5,7 @@
 #include "progression/gif_image.h"
 #include "progression/plain_dialog.h"
 #include "progression/plain_loading.h"
+#include "scenes/key_shortcuts.h"
 #include "scenes/scene_builders.h"
 
 namespace {
@@ -31,7 +32,12 @@ GameObject* BuildPlainDialogTemplate(Scene&) {
     auto* dialog = canvas->gameObject()->AddComponent<PlainDialog>();
     dialog->resizerLabel = Resizer(box, {0, 40}, {580, 150});
     dialog->displayLabel = UiBuild::Label(box, "Message", UiAnchors::Center(), {0, 40}, {580, 150}, "", 30);
-    ClickButton(box, "OkButton", UiAnchors::Center(), {0, -95}, {220, 76}, "OK", WeakCall(dialog, &PlainDialog::Okay));
+    Button* ok = ClickButton(box, "OkButton", UiAnchors::Center(), {0, -95}, {220, 76}, "OK",
+                             WeakCall(dialog, &PlainDialog::Okay));
+    // The dialog lies over everything: Return and Escape confirm it, and reach nothing beneath.
+    auto* keys = canvas->gameObject()->AddComponent<KeyShortcuts>();
+    keys->Bind(KeyCode::Return, {ok});
+    keys->Bind(KeyCode::Escape, {ok});
     return canvas->gameObject();
 }
 
