@@ -6,6 +6,7 @@
 
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
+#include "online/version_manager.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -374,6 +375,27 @@ TEST_F(HomeScene, ADoubleClickOnBuyBuysWithoutRiding) {
     UiInput::Tap(input, at);
     Frames(3);
     EXPECT_TRUE(Shown("ChapterPanel")) << "a click of its own rides";
+}
+
+// The version check runs once a run: every later home scene finds the one the first made.
+TEST_F(HomeScene, EveryHomeSceneOfARunSharesOneVersionCheck) {
+    auto managers = [this] {
+        int n = 0;
+        for (const auto& o : rt.persistentScene()->objects()) n += o->GetComponent<VersionManager>() != nullptr;
+        return n;
+    };
+    Open();
+    VersionManager* first = VersionManager::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(managers(), 1);
+    for (int ride = 0; ride < 5; ++ride) {
+        ASSERT_TRUE(SceneManager::LoadSceneNow("PlayScene"));
+        Frames(3);
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+        Frames(3);
+    }
+    EXPECT_EQ(managers(), 1);
+    EXPECT_EQ(VersionManager::Instance(), first);
 }
 
 }  // namespace
