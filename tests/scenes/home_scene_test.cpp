@@ -16,6 +16,7 @@
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "progression/cash_bank.h"
+#include "progression/chapter_selection.h"
 #include "progression/plain_dialog.h"
 #include "progression/plain_loading.h"
 #include "progression/home_camera.h"
@@ -396,6 +397,38 @@ TEST_F(HomeScene, EveryHomeSceneOfARunSharesOneVersionCheck) {
     }
     EXPECT_EQ(managers(), 1);
     EXPECT_EQ(VersionManager::Instance(), first);
+}
+
+// A chapter's card says how to open it only while it is locked, and the level panel names the
+// chapter whose levels it shows.
+TEST_F(HomeScene, ChapterTextsFollowTheLocksAndTheLevelPanelNamesItsChapter) {
+    struct Case {
+        int levelsPlayed;
+        bool arenaLocked;
+    };
+    for (const Case c : {Case{0, true}, Case{10, false}}) {
+        SCOPED_TRACE(c.levelsPlayed);
+        store->SetInt(StoredKeys::kTutorial, 1);
+        store->SetInt(StoredKeys::kLevelsPlayed, c.levelsPlayed);
+        ChapterSelection::chapterIndex = 0;
+        GameManager::ChapterNo = 1;
+        Open();
+        Key(KeyCode::Return);  // Play
+        Key(KeyCode::Return);  // this horse
+        Key(KeyCode::Return);  // this rider
+        ASSERT_TRUE(Shown("ChapterPanel"));
+        Key(KeyCode::RightArrow);
+        ASSERT_TRUE(Shown("Intro2"));
+        const std::string intro = Find("Intro2")->GetComponent<Text>()->text;
+        EXPECT_EQ(intro.find("Win all ten meadow levels") != std::string::npos, c.arenaLocked) << intro;
+        EXPECT_NE(intro.find("Sand, stands and a crowd"), std::string::npos) << intro;
+        const int chapter = c.arenaLocked ? 1 : 2;
+        if (c.arenaLocked) Key(KeyCode::LeftArrow);
+        Key(KeyCode::Return);
+        ASSERT_TRUE(Shown("LevelPanel"));
+        EXPECT_EQ(In("LevelPanel", "Title")->GetComponent<Text>()->text,
+                  chapter == 1 ? "Chapter 1: The Meadow" : "Chapter 2: The Arena");
+    }
 }
 
 }  // namespace
