@@ -15,7 +15,8 @@ constexpr int kSpinnerFrames = 8;
 // The dimmed screen and the box in its middle.
 Image* Box(Canvas* canvas, Vector2 size) {
     UiBuild::Panel(canvas, "Dim", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.6f));
-    return UiBuild::Panel(canvas, "Box", UiAnchors::Center(), {0, 0}, size, Color(0.12f, 0.22f, 0.14f, 0.97f));
+    // Opaque: what lies beneath (a typed text, the stars) must not show through the message.
+    return UiBuild::Panel(canvas, "Box", UiAnchors::Center(), {0, 0}, size, Color(0.12f, 0.22f, 0.14f, 1));
 }
 
 // The copy that sizes the box is laid out like the message but not drawn.
