@@ -85,10 +85,17 @@ void RateUs::SendFeedback() { StartCoroutine(FakeLoading()); }
 
 Routine RateUs::FakeLoading() {
     PlainLoading* loading = PlainLoading::Create();
+    sending_ = loading;
     loading->Show(kSendingText);
     co_await WaitForSeconds{kSendingSeconds};
     loading->Hide();
+    sending_.reset();
     PlainDialog::ShowMessage(kSentText, WeakCall(this, &RateUs::ClearFeedback));
+}
+
+void RateUs::OnDisable() {
+    if (PlainLoading* loading = sending_.get()) loading->Hide();
+    sending_.reset();
 }
 
 void RateUs::ClearFeedback() {

@@ -12,6 +12,7 @@
 
 class Image;
 class InputField;
+class PlainLoading;
 
 class RateUs : public Component {
 public:
@@ -43,6 +44,9 @@ public:
 
     void Start() override;
     void Update() override;
+    // The sending sequence stops with the panel: its overlay goes with it, or it would lie over the
+    // menu for good.
+    void OnDisable() override;
 
 private:
     Routine ResetStars();
@@ -51,4 +55,5 @@ private:
     void ClearFeedback();
 
     int rating_ = 0;
+    Ref<PlainLoading> sending_;
 };

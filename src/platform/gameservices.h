@@ -46,8 +46,26 @@ struct ScoreEntry {
     std::string userID;
     int rank = 0;  // 1-based; equal scores share a rank
     int64_t value = 0;
-    std::string formattedValue;  // the value as the player should see it
+    std::string formattedValue;  // the value as the player should see it: ScoreDisplayText
 };
+
+// How a score reads on the board: a cash amount, its digits grouped by three with "," as the game
+// shows cash (27600 -> "27,600", -1200 -> "-1,200"), whatever the device's language. Inline:
+// every backend of the client (the local board in platform/sqlite too) uses it.
+inline std::string ScoreDisplayText(int64_t value) {
+    // The magnitude in unsigned arithmetic: that of INT64_MIN does not fit in an int64_t.
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    const std::string digits = std::to_string(magnitude);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    if (value < 0) out.push_back('-');
+    const size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i >= lead && (i - lead) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
 
 struct LeaderboardScoreData {
     ResponseStatus status = ResponseStatus::InternalError;
@@ -104,7 +122,7 @@ public:
 //   answers true once the report is durably on disk, false (with an error logged) when it could not
 //   be stored, e.g. on a full disk.
 // - Ranks go by score, highest first; equal scores share a rank (1, 2, 2, 4) and are listed in the
-//   order their players reached that score. formattedValue is the plain decimal score.
+//   order their players reached that score. formattedValue is ScoreDisplayText of the score.
 // - TopScores pages start at rank 1; PlayerCentered pages place the player's entry in the middle of
 //   the page where there is room (top scores if the player has none). rowCount < 1 gives an empty page.
 // - There are no friends on a local board, so the Social collection holds the player's own entry

@@ -54,6 +54,9 @@ public:
     bool GetKey(KeyCode key) const { return held_[static_cast<int>(key)]; }
     bool GetKeyDown(KeyCode key) const { return down_[static_cast<int>(key)]; }
     bool GetKeyUp(KeyCode key) const { return up_[static_cast<int>(key)]; }
+    // Takes this frame's press of the key for whoever acted on it (a focused text field, a key
+    // shortcut): GetKeyDown reads false for it for the rest of the frame, so one press does one thing.
+    void UseKeyDown(KeyCode key) { down_[static_cast<int>(key)] = false; }
     float GetAxis(std::string_view axis) const;
     Vector3 acceleration() const { return acceleration_; }
     const std::vector<PointerEvent>& pointerEvents() const { return pointers_; }  // this frame's
@@ -95,5 +98,6 @@ public:
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
+    static void UseKeyDown(KeyCode key);  // see InputSystem::UseKeyDown
     static Vector3 acceleration();  // in units of gravity, device axes
 };

@@ -125,11 +125,12 @@ public:
     virtual ~IDeselectHandler() = default;
     virtual void OnDeselect() = 0;
 };
-// Once a frame, in the input step after the pointer events, on the selected object.
+// Once a frame, in the input step after the pointer events, on the selected object. A key it acts
+// on it takes (InputSystem::UseKeyDown), so that nothing else acts on the same press.
 class IUpdateSelectedHandler {
 public:
     virtual ~IUpdateSelectedHandler() = default;
-    virtual void OnUpdateSelected(const InputSystem& input) = 0;
+    virtual void OnUpdateSelected(InputSystem& input) = 0;
 };
 
 // ---- layout ------------------------------------------------------------------------------------
@@ -452,7 +453,9 @@ private:
 
 // A single-line text field. A click focuses it; while focused it takes the text typed each frame
 // (InputSystem::inputString(), control characters left out), then Backspace, then Return, which
-// ends the edit. A press anywhere else also ends it.
+// ends the edit and submits the text: the field's panel binds its main action to onSubmit (or
+// nothing), and the press of Return is taken, so no key shortcut acts on it as well. A press
+// anywhere else also ends the edit, without submitting.
 class InputField : public Selectable,
                    public IPointerClickHandler,
                    public IDeselectHandler,
@@ -460,6 +463,7 @@ class InputField : public Selectable,
 public:
     Event<const std::string&> onValueChanged;  // once per frame or call that changed the text
     Event<const std::string&> onEndEdit;       // when a focused edit ends
+    Event<const std::string&> onSubmit;        // when Return ends a focused edit, after onEndEdit
     int characterLimit = 0;                    // in characters (code points); 0 for none
     Ref<Text> textComponent;                   // shows the text
     Ref<Graphic> placeholder;                  // shown while the text is empty
@@ -475,7 +479,7 @@ public:
     void OnDisable() override;
     void OnPointerClick(const PointerEventData& data) override;
     void OnDeselect() override;
-    void OnUpdateSelected(const InputSystem& input) override;
+    void OnUpdateSelected(InputSystem& input) override;
 
 private:
     std::string Limited(std::string s) const;
@@ -498,9 +502,17 @@ public:
 // ---- the event system --------------------------------------------------------------------------
 
 // Register it with the Runtime after the InputSystem, so that it runs after it in the input step.
+//
+// A double click is one gesture: a press that follows a click within kDoubleClickSeconds (real
+// time, from the click's release) and kDoubleClickPixels of it, on another widget than the one
+// clicked, goes to nothing. That other widget appeared under the pointer with the first click (a
+// Buy button that turns into Ride, a panel that opens over the button pressed), and a player who
+// clicked twice meant the first widget, not the one the first click brought.
 class EventSystem : public FrameService {
 public:
     static constexpr int kMaxPointers = 10;
+    static constexpr double kDoubleClickSeconds = 0.3;
+    static constexpr float kDoubleClickPixels = 32;
 
     // Reads `input`, or InputSystem::current() when none is given.
     explicit EventSystem(InputSystem* input = nullptr);
@@ -513,6 +525,9 @@ public:
 
     // The topmost graphic that takes events at a screen point, or null.
     Graphic* RaycastTop(Vector2 screenPoint) const;
+    // Whether a click at the centre of the widget (a button, toggle or field) would reach it: it is
+    // active and nothing drawn over it there takes the click instead. What a key shortcut may press.
+    bool CanClick(const Component& widget) const;
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
     void SetSelectedGameObject(GameObject* object);
     bool IsPointerPressed(int pointerId = 0) const;
@@ -523,6 +538,13 @@ private:
         Vector2 pressPosition, lastPosition;
         Ref<GameObject> press, down, up, drag, click;
     };
+    // The last click of a pointer, for telling the second press of a double click.
+    struct LastClick {
+        Ref<GameObject> target;
+        Vector2 position;
+        double releasedAt = 0;  // unscaled seconds
+    };
+    bool SecondPressOnAnother(const PointerEvent& e, const GameObject* clickTarget) const;
     void Down(const PointerEvent& e);
     void Move(const PointerEvent& e);
     void Up(const PointerEvent& e, bool mayClick);
@@ -530,6 +552,7 @@ private:
 
     InputSystem* input_;
     PointerState pointers_[kMaxPointers];
+    LastClick lastClicks_[kMaxPointers];
     Ref<GameObject> selected_;
     EventSystem* previous_ = nullptr;
 };

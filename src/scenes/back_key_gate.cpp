@@ -3,5 +3,7 @@
 void BackKeyGate::LateUpdate() {
     bool covered = false;
     for (const Ref<GameObject>& c : covers) covered = covered || (c && c->activeInHierarchy());
+    if (!covered && probe)
+        if (const EventSystem* events = EventSystem::current()) covered = !events->CanClick(*probe);
     if (backKey && backKey->activeSelf() == covered) backKey->SetActive(!covered);
 }

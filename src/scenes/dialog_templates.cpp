@@ -5,6 +5,7 @@
 #include "progression/gif_image.h"
 #include "progression/plain_dialog.h"
 #include "progression/plain_loading.h"
+#include "scenes/key_shortcuts.h"
 #include "scenes/scene_builders.h"
 
 namespace {
@@ -14,7 +15,8 @@ constexpr int kSpinnerFrames = 8;
 // The dimmed screen and the box in its middle.
 Image* Box(Canvas* canvas, Vector2 size) {
     UiBuild::Panel(canvas, "Dim", UiAnchors::Stretch(), {0, 0}, {0, 0}, Color(0, 0, 0, 0.6f));
-    return UiBuild::Panel(canvas, "Box", UiAnchors::Center(), {0, 0}, size, Color(0.12f, 0.22f, 0.14f, 0.97f));
+    // Opaque: what lies beneath (a typed text, the stars) must not show through the message.
+    return UiBuild::Panel(canvas, "Box", UiAnchors::Center(), {0, 0}, size, Color(0.12f, 0.22f, 0.14f, 1));
 }
 
 // The copy that sizes the box is laid out like the message but not drawn.
@@ -31,7 +33,12 @@ GameObject* BuildPlainDialogTemplate(Scene&) {
     auto* dialog = canvas->gameObject()->AddComponent<PlainDialog>();
     dialog->resizerLabel = Resizer(box, {0, 40}, {580, 150});
     dialog->displayLabel = UiBuild::Label(box, "Message", UiAnchors::Center(), {0, 40}, {580, 150}, "", 30);
-    ClickButton(box, "OkButton", UiAnchors::Center(), {0, -95}, {220, 76}, "OK", WeakCall(dialog, &PlainDialog::Okay));
+    Button* ok = ClickButton(box, "OkButton", UiAnchors::Center(), {0, -95}, {220, 76}, "OK",
+                             WeakCall(dialog, &PlainDialog::Okay));
+    // The dialog lies over everything: Return and Escape confirm it, and reach nothing beneath.
+    auto* keys = canvas->gameObject()->AddComponent<KeyShortcuts>();
+    keys->Bind(KeyCode::Return, {ok});
+    keys->Bind(KeyCode::Escape, {ok});
     return canvas->gameObject();
 }
 

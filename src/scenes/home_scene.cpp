@@ -73,6 +73,7 @@ void BuildHomeScene(Scene& scene, const GameData& data) {
     auto* gate = canvas->gameObject()->AddComponent<BackKeyGate>();
     gate->backKey = menu.backKey;
     gate->covers = {tutorial.panel, settings.panel, leaderboard.root, rating.root};
+    gate->probe = menu.play;  // and whatever else lies over the menu: a dialog, the sending overlay
     menu.backKey->SetActive(false);  // until the gate has seen the first frame
 
     // The first home scene of a run starts behind the overlay, and the title fades out after it.

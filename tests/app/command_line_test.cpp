@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +15,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/game_setup.h"
 #include "loopback_http_server.h"
+#include "platform/log.h"
+#include "platform/scenes.h"
 #include "platform/store.h"
 #include "support/game_process.h"
 
@@ -146,9 +152,37 @@ TEST_F(CommandLine, ASecondGameOnTheSameDataFolderExitsWithItsOwnStatus) {
 
 // The home menu asks the version server named by CLEARROUND_VERSION_SERVER, unless web requests
 // are off: by --offline or by the configuration's "webRequests". Off means nothing reaches the network.
+// Asking takes real time, which a headless ride's frames do not wait for: the answer is waited for
+// as it comes, in a game set up as the executable sets it up with web requests on. Turned off, the
+// executable asks nothing; its first attempt fails on the frame after it starts.
 TEST_F(CommandLine, TheHomeMenuAsksTheVersionServerUnlessWebRequestsAreOff) {
     LoopbackHttpServer server;
     server.Set("/get_version.php", {200, "9.9.9"});
+    {
+        SCOPED_TRACE("online");
+        setenv("CLEARROUND_VERSION_SERVER", server.Url("").c_str(), 1);
+        Log::SetEchoToStderr(false);
+        LogCapture log;
+        GameSetup::Settings settings;
+        settings.dataDir = (dir / "online").string();
+        settings.webRequests = true;
+        std::string error;
+        auto game = GameSetup::Create(settings, error);
+        ASSERT_TRUE(game) << error;
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+        // Until the answer is in the log; the bound only ends a test that fails.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!log.Contains("Online Version: 999") && std::chrono::steady_clock::now() < giveUp) {
+            game->Frame(1.0 / 60);
+            usleep(1000);
+        }
+        game.reset();
+        unsetenv("CLEARROUND_VERSION_SERVER");
+        Log::SetEchoToStderr(true);
+        EXPECT_TRUE(log.Contains("Installed Version: "));
+        EXPECT_TRUE(log.Contains("Online Version: 999"));
+        EXPECT_EQ(server.requests("/get_version.php"), 1);
+    }
     const fs::path quiet = dir / "quiet";
     fs::create_directories(quiet);
     for (const char* file : {"courses.json", "stable.json"})
@@ -165,13 +199,11 @@ TEST_F(CommandLine, TheHomeMenuAsksTheVersionServerUnlessWebRequestsAreOff) {
         const char* name;
         std::string args;
         std::string env;
-        bool asks;
     };
     const std::string serverEnv = "CLEARROUND_VERSION_SERVER='" + server.Url("") + "'";
     const Case cases[] = {
-        {"online", "", serverEnv, true},
-        {"--offline", "--offline", serverEnv, false},
-        {"webRequests false", "", serverEnv + " CLEARROUND_GAME_DATA='" + quiet.string() + "'", false},
+        {"--offline", "--offline", serverEnv},
+        {"webRequests false", "", serverEnv + " CLEARROUND_GAME_DATA='" + quiet.string() + "'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,14 +211,9 @@ TEST_F(CommandLine, TheHomeMenuAsksTheVersionServerUnlessWebRequestsAreOff) {
         const ProcessResult r = Clearround("--headless --verbose " + c.args + " " + DataDir(), c.env);
         EXPECT_EQ(r.exitCode, 0) << r.out;
         EXPECT_NE(r.out.find("Installed Version: "), std::string::npos) << r.out;
-        if (c.asks) {
-            EXPECT_EQ(server.requests("/get_version.php") - before, 1);
-            EXPECT_NE(r.out.find("Online Version: 999"), std::string::npos) << r.out;
-        } else {
-            EXPECT_EQ(server.requests("/get_version.php") - before, 0);
-            EXPECT_EQ(r.out.find("Web requests are turned off"), std::string::npos) << "the player turned them off";
-            EXPECT_EQ(r.out.find("Online Version: "), std::string::npos) << r.out;
-        }
+        EXPECT_EQ(server.requests("/get_version.php") - before, 0);
+        EXPECT_EQ(r.out.find("Web requests are turned off"), std::string::npos) << "the player turned them off";
+        EXPECT_EQ(r.out.find("Online Version: "), std::string::npos) << r.out;
     }
 }
 

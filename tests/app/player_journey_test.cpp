@@ -67,7 +67,7 @@ protected:
         GameObject* go = In(panel, name);
         ASSERT_TRUE(go && go->activeInHierarchy()) << panel << "/" << name << " is not on screen";
         UiInput::TapOn(game->input, *go->GetComponent<RectTransform>());
-        Frames(3);
+        Frames(24);  // a look at what the tap brought, longer than a double click
     }
     RideResult Ride(int chapter, int level) {
         RideOptions o;

@@ -206,11 +206,12 @@ TEST(LeaderboardPanelLocal, TheLocalBoardListsEveryPlayerOfThisMachine) {
         poll(*board);
         auto row = [&](int i) { return panel.manager->scoreItems[static_cast<size_t>(i)].get(); };
         EXPECT_EQ(row(0)->nameLabel->text, "Bob");
-        EXPECT_EQ(row(0)->scoreLabel->text, "2500");
+        // Cash, read as the cash label reads it.
+        EXPECT_EQ(row(0)->scoreLabel->text, "2,500");
         EXPECT_EQ(row(1)->nameLabel->text, "Alice");
-        EXPECT_EQ(row(1)->scoreLabel->text, "1500");
+        EXPECT_EQ(row(1)->scoreLabel->text, "1,500");
         EXPECT_EQ(panel.manager->yourIdLabel->text, "Alice");
-        EXPECT_EQ(panel.manager->yourScoreLabel->text, "1500");
+        EXPECT_EQ(panel.manager->yourScoreLabel->text, "1,500");
         GameServices::Install(nullptr);
     }
     fs::remove_all(dir);

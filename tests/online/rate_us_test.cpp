@@ -27,6 +27,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The panel's texts as the game's design writes them: a changed text in the code fails here.
+constexpr const char* kSending = "Please wait while sending feedback";
+constexpr const char* kSent = "Feedback sent. Thanks for your patience.";
+
 // Counts every web request that reaches a backend.
 class CountingWeb : public WebBackend {
 public:
@@ -213,7 +217,8 @@ TEST_F(RateUsTest, SendingShowsTheWaitThenTheConfirmationAndTheTextGoesNowhere) 
     rate->SendFeedback();
     auto* loading = FindObjectOfType<PlainLoading>();
     ASSERT_NE(loading, nullptr);
-    EXPECT_EQ(loading->displayLabel->text, RateUs::kSendingText);
+    EXPECT_EQ(loading->displayLabel->text, kSending);
+    EXPECT_EQ(loading->resizerLabel->text, kSending);
     Step(1.9);
     EXPECT_NE(FindObjectOfType<PlainLoading>(), nullptr);
     EXPECT_EQ(FindObjectOfType<PlainDialog>(), nullptr);
@@ -221,7 +226,8 @@ TEST_F(RateUsTest, SendingShowsTheWaitThenTheConfirmationAndTheTextGoesNowhere) 
     EXPECT_EQ(FindObjectOfType<PlainLoading>(), nullptr) << "hidden after 2 s";
     auto* dialog = FindObjectOfType<PlainDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->displayLabel->text, RateUs::kSentText);
+    EXPECT_EQ(dialog->displayLabel->text, kSent);
+    EXPECT_EQ(dialog->resizerLabel->text, kSent);
     EXPECT_EQ(field->text(), secret) << "the field keeps the text until the dialog is closed";
 
     dialog->Okay();
@@ -269,7 +275,7 @@ TEST_F(RateUsTest, TheMailAccountIsLoadedButNeverShownNorLogged) {
     seen.push_back(EverythingOnScreen());  // the sending overlay
     Step(1.1);
     seen.push_back(EverythingOnScreen());  // the confirmation
-    ASSERT_NE(seen.back().find(RateUs::kSentText), std::string::npos) << "the scan sees the dialog";
+    ASSERT_NE(seen.back().find(kSent), std::string::npos) << "the scan sees the dialog";
     FindObjectOfType<PlainDialog>()->Okay();
     rt.Frame(kDt);
     seen.push_back(EverythingOnScreen());

@@ -6,6 +6,7 @@
 
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
+#include "online/version_manager.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -15,6 +16,9 @@
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "progression/cash_bank.h"
+#include "progression/chapter_selection.h"
+#include "progression/plain_dialog.h"
+#include "progression/plain_loading.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
 #include "progression/stored_keys.h"
@@ -82,12 +86,15 @@ protected:
         GameObject* g = Find(name);
         return g && g->activeInHierarchy();
     }
+    // A tap, then a look at what it brought: longer than a double click, so that the next tap is
+    // a click of its own.
     void Tap(GameObject* go) {
         ASSERT_NE(go, nullptr);
         ASSERT_TRUE(go->activeInHierarchy()) << go->name() << " is not on screen";
         UiInput::TapOn(input, *go->GetComponent<RectTransform>());
-        Frames(2);
+        Frames(kLookFrames);
     }
+    static constexpr int kLookFrames = 24;
     void Key(KeyCode k) {
         input.QueueKeyDown(k);
         Frames(1);
@@ -259,6 +266,169 @@ TEST_F(HomeScene, NextLevelFromARideOpensOnTheLevelPanelWithTheNewLevelSelected)
     Key(KeyCode::Return);
     Frames(5);
     EXPECT_EQ(SceneManager::activeSceneName(), "PlayScene");
+}
+
+
+// Rate, a low star, a text, Send: while the overlay says it is sending, keys reach nothing beneath
+// it; the confirmation takes Return; only then do the panel's keys work again, and the menu's last.
+TEST_F(HomeScene, TheSendingOverlayAndItsConfirmationTakeTheKeysFromEverythingBeneath) {
+    store->SetInt(StoredKeys::kTutorial, 1);
+    Open();
+    Tap(In("MainMenu", "RateButton"));
+    Tap(In("RatingPanel", "Star2"));
+    Tap(In("RatingPanel", "SendButton"));
+    ASSERT_NE(FindObjectOfType<PlainLoading>(), nullptr);
+    for (KeyCode k : {KeyCode::Escape, KeyCode::Return, KeyCode::Escape}) {
+        Key(k);
+        EXPECT_TRUE(Shown("RatingPanel")) << "the panel beneath the overlay stays";
+        EXPECT_NE(FindObjectOfType<PlainLoading>(), nullptr);
+        EXPECT_FALSE(rt.quitRequested());
+    }
+    Frames(120);
+    ASSERT_EQ(FindObjectOfType<PlainLoading>(), nullptr);
+    ASSERT_NE(FindObjectOfType<PlainDialog>(), nullptr);
+    Key(KeyCode::Return);
+    EXPECT_EQ(FindObjectOfType<PlainDialog>(), nullptr) << "Return confirms the dialog on top";
+    EXPECT_TRUE(Shown("RatingPanel")) << "and nothing beneath it";
+    Key(KeyCode::Escape);
+    EXPECT_FALSE(Shown("RatingPanel"));
+    EXPECT_FALSE(rt.quitRequested());
+    Key(KeyCode::Escape);
+    EXPECT_TRUE(rt.quitRequested());
+}
+
+TEST_F(HomeScene, APanelClosedWhileSendingLeavesNoOverlayOverTheMenu) {
+    store->SetInt(StoredKeys::kTutorial, 1);
+    Open();
+    Tap(In("MainMenu", "RateButton"));
+    Tap(In("RatingPanel", "Star2"));
+    Tap(In("RatingPanel", "SendButton"));
+    ASSERT_NE(FindObjectOfType<PlainLoading>(), nullptr);
+    Find("RatingPanel")->SetActive(false);
+    Frames(2);
+    EXPECT_EQ(FindObjectOfType<PlainLoading>(), nullptr);
+    Tap(In("MainMenu", "PlayButton"));
+    EXPECT_TRUE(Shown("HorsePanel")) << "the menu takes taps again";
+}
+
+// Whatever is shown over the main menu at run time (a message, a loading overlay) keeps the back
+// key from quitting; the key goes to the dialog, and quits once nothing covers the menu.
+TEST_F(HomeScene, TheBackKeyDoesNotQuitUnderADialogOrAnOverlay) {
+    store->SetInt(StoredKeys::kTutorial, 1);
+    Open();
+    PlainLoading* loading = PlainLoading::Create();
+    ASSERT_NE(loading, nullptr);
+    Frames(1);
+    Key(KeyCode::Escape);
+    Key(KeyCode::Escape);
+    EXPECT_FALSE(rt.quitRequested());
+    loading->Hide();
+    Frames(1);
+    bool closed = false;
+    PlainDialog::ShowMessage("A message", [&closed] { closed = true; });
+    Frames(1);
+    Key(KeyCode::Escape);
+    EXPECT_TRUE(closed) << "Escape confirms the dialog";
+    EXPECT_FALSE(rt.quitRequested());
+    Key(KeyCode::Escape);
+    EXPECT_TRUE(rt.quitRequested());
+}
+
+TEST_F(HomeScene, ReturnInTheFeedbackFieldSendsAndNeverClosesThePanel) {
+    store->SetInt(StoredKeys::kTutorial, 1);
+    Open();
+    Tap(In("MainMenu", "RateButton"));
+    Tap(In("RatingPanel", "Star2"));
+    Tap(In("RatingPanel", "Feedback"));
+    input.QueueText("too hard");
+    Frames(1);
+    Key(KeyCode::Return);
+    EXPECT_TRUE(Shown("RatingPanel"));
+    EXPECT_NE(FindObjectOfType<PlainLoading>(), nullptr) << "Return sends, as the Send button does";
+    Frames(130);
+    ASSERT_NE(FindObjectOfType<PlainDialog>(), nullptr);
+    FindObjectOfType<PlainDialog>()->Okay();
+    Frames(1);
+    EXPECT_EQ(In("RatingPanel", "Feedback")->GetComponent<InputField>()->text(), "");
+}
+
+// A double click on Buy buys the rider; the Ride button that takes Buy's place ignores the second
+// click, and takes a click of its own a moment later.
+TEST_F(HomeScene, ADoubleClickOnBuyBuysWithoutRiding) {
+    store->SetInt(StoredKeys::kTutorial, 1);
+    CashBank::AddCash(1500);
+    Open();
+    Tap(In("MainMenu", "PlayButton"));
+    Tap(In("HorsePanel", "ChooseButton"));
+    Tap(In("RiderPanel", "NextButton"));
+    GameObject* buy = In("RiderPanel", "BuyButton");
+    ASSERT_TRUE(buy->activeInHierarchy());
+    const Vector2 at = UiTest::ScreenCenterOf(*buy->GetComponent<RectTransform>());
+    UiInput::Tap(input, at);
+    Frames(6);  // 0.1 s: the second click of a double click
+    UiInput::Tap(input, at);
+    Frames(3);
+    EXPECT_TRUE(store->HasKey("Rider1")) << "the first click bought";
+    ASSERT_TRUE(In("RiderPanel", "ChooseButton")->activeInHierarchy());
+    EXPECT_TRUE(Shown("RiderPanel")) << "the second click did not ride";
+    EXPECT_FALSE(Shown("ChapterPanel"));
+    Frames(kLookFrames);
+    UiInput::Tap(input, at);
+    Frames(3);
+    EXPECT_TRUE(Shown("ChapterPanel")) << "a click of its own rides";
+}
+
+// The version check runs once a run: every later home scene finds the one the first made.
+TEST_F(HomeScene, EveryHomeSceneOfARunSharesOneVersionCheck) {
+    auto managers = [this] {
+        int n = 0;
+        for (const auto& o : rt.persistentScene()->objects()) n += o->GetComponent<VersionManager>() != nullptr;
+        return n;
+    };
+    Open();
+    VersionManager* first = VersionManager::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(managers(), 1);
+    for (int ride = 0; ride < 5; ++ride) {
+        ASSERT_TRUE(SceneManager::LoadSceneNow("PlayScene"));
+        Frames(3);
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+        Frames(3);
+    }
+    EXPECT_EQ(managers(), 1);
+    EXPECT_EQ(VersionManager::Instance(), first);
+}
+
+// A chapter's card says how to open it only while it is locked, and the level panel names the
+// chapter whose levels it shows.
+TEST_F(HomeScene, ChapterTextsFollowTheLocksAndTheLevelPanelNamesItsChapter) {
+    struct Case {
+        int levelsPlayed;
+        bool arenaLocked;
+    };
+    for (const Case c : {Case{0, true}, Case{10, false}}) {
+        SCOPED_TRACE(c.levelsPlayed);
+        store->SetInt(StoredKeys::kTutorial, 1);
+        store->SetInt(StoredKeys::kLevelsPlayed, c.levelsPlayed);
+        ChapterSelection::chapterIndex = 0;
+        GameManager::ChapterNo = 1;
+        Open();
+        Key(KeyCode::Return);  // Play
+        Key(KeyCode::Return);  // this horse
+        Key(KeyCode::Return);  // this rider
+        ASSERT_TRUE(Shown("ChapterPanel"));
+        Key(KeyCode::RightArrow);
+        ASSERT_TRUE(Shown("Intro2"));
+        const std::string intro = Find("Intro2")->GetComponent<Text>()->text;
+        EXPECT_EQ(intro.find("Win all ten meadow levels") != std::string::npos, c.arenaLocked) << intro;
+        EXPECT_NE(intro.find("Sand, stands and a crowd"), std::string::npos) << intro;
+        const int chapter = c.arenaLocked ? 1 : 2;
+        if (c.arenaLocked) Key(KeyCode::LeftArrow);
+        Key(KeyCode::Return);
+        ASSERT_TRUE(Shown("LevelPanel"));
+        EXPECT_EQ(In("LevelPanel", "Title")->GetComponent<Text>()->text,
+                  chapter == 1 ? "Chapter 1: The Meadow" : "Chapter 2: The Arena");
+    }
 }
 
 }  // namespace

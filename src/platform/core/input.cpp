@@ -108,5 +108,8 @@ void InputSystem::OnInput() {
 float Input::GetAxis(std::string_view axis) { return g_input ? g_input->GetAxis(axis) : 0.f; }
 bool Input::GetKey(KeyCode key) { return g_input && g_input->GetKey(key); }
 bool Input::GetKeyDown(KeyCode key) { return g_input && g_input->GetKeyDown(key); }
+void Input::UseKeyDown(KeyCode key) {
+    if (g_input) g_input->UseKeyDown(key);
+}
 bool Input::GetKeyUp(KeyCode key) { return g_input && g_input->GetKeyUp(key); }
 Vector3 Input::acceleration() { return g_input ? g_input->acceleration() : Vector3{0, 0, -1}; }

@@ -101,7 +101,7 @@ std::optional<ScoreEntry> ParseEntry(const JsonValue& v) {
     const JsonValue* score = v.Find("score");
     if (!id || !id->isString() || !rank || !rank->isInteger() || !score || !score->isInteger()) return std::nullopt;
     if (rank->integer() < 1 || rank->integer() > INT32_MAX) return std::nullopt;
-    return ScoreEntry{id->string(), static_cast<int>(rank->integer()), score->integer(), std::to_string(score->integer())};
+    return ScoreEntry{id->string(), static_cast<int>(rank->integer()), score->integer(), ScoreDisplayText(score->integer())};
 }
 
 class ServiceLeaderboard : public GameServicesClient {

@@ -543,7 +543,7 @@ private:
         std::optional<size_t> mine;
         for (size_t i = 0; i < rows.size(); ++i) {
             int rank = (i > 0 && rows[i].score == rows[i - 1].score) ? ranked.back().rank : static_cast<int>(i) + 1;
-            ranked.push_back({rows[i].playerId, rank, rows[i].score, std::to_string(rows[i].score)});
+            ranked.push_back({rows[i].playerId, rank, rows[i].score, ScoreDisplayText(rows[i].score)});
             if (rows[i].playerId == playerName_) mine = i;
         }
         if (mine) data.playerScore = ranked[*mine];

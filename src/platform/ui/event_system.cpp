@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <typeinfo>
 
+#include "platform/clock.h"
 #include "platform/ui.h"
 #include "platform/ui/ui_internal.h"
 
@@ -93,6 +94,20 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
 
 Graphic* EventSystem::RaycastTop(Vector2 screenPoint) const { return Raycast(screenPoint, ui_internal::NextPass()); }
 
+bool EventSystem::CanClick(const Component& widget) const {
+    GameObject* go = widget.gameObject();
+    if (!Live(go) || !widget.isActiveAndEnabled()) return false;
+    Graphic* hit = RaycastTop(UiTest::ScreenCenterOf(widget));
+    return FindHandler<IPointerClickHandler>(hit ? hit->gameObject() : nullptr) == go;
+}
+
+bool EventSystem::SecondPressOnAnother(const PointerEvent& e, const GameObject* pressTarget) const {
+    const LastClick& last = lastClicks_[e.pointerId];
+    if (!last.target || !pressTarget || pressTarget == last.target.get()) return false;
+    return Time::unscaledTime() - last.releasedAt <= kDoubleClickSeconds &&
+           Vector2::Distance(e.position, last.position) <= kDoubleClickPixels;
+}
+
 Graphic* EventSystem::Raycast(Vector2 screenPoint, uint64_t pass) const {
     Graphic* best = nullptr;
     const Canvas* bestCanvas = nullptr;
@@ -136,6 +151,7 @@ void EventSystem::Down(const PointerEvent& e) {
     s.pressPosition = s.lastPosition = e.position;
     GameObject* down = FindHandler<IPointerDownHandler>(hitObject);
     GameObject* click = FindHandler<IPointerClickHandler>(hitObject);
+    if (SecondPressOnAnother(e, down ? down : click)) hitObject = down = click = nullptr;
     s.down = down;
     s.click = click;
     s.up = FindHandler<IPointerUpHandler>(hitObject);
@@ -171,6 +187,8 @@ void EventSystem::Up(const PointerEvent& e, bool mayClick) {
     const PointerEventData data{e.position, was.pressPosition, e.pointerId, was.press.get(),
                                 e.position - was.lastPosition};
     Execute<IPointerUpHandler>(was.up.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
-    if (clickAtRelease && clickAtRelease == was.click.get())
+    if (clickAtRelease && clickAtRelease == was.click.get()) {
+        lastClicks_[e.pointerId] = LastClick{clickAtRelease, e.position, Time::unscaledTime()};
         Execute<IPointerClickHandler>(clickAtRelease, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+    }
 }

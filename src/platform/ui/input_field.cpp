@@ -75,7 +75,7 @@ void InputField::OnPointerClick(const PointerEventData&) {
 
 void InputField::OnDeselect() { DeactivateInputField(); }
 
-void InputField::OnUpdateSelected(const InputSystem& input) {
+void InputField::OnUpdateSelected(InputSystem& input) {
     if (!focused_) return;
     bool changed = false;
     const std::string& typed = input.inputString();
@@ -103,5 +103,9 @@ void InputField::OnUpdateSelected(const InputSystem& input) {
         Show();
         onValueChanged.Invoke(text_);
     }
-    if (input.GetKeyDown(KeyCode::Return)) DeactivateInputField();
+    if (input.GetKeyDown(KeyCode::Return)) {
+        input.UseKeyDown(KeyCode::Return);
+        DeactivateInputField();
+        onSubmit.Invoke(text_);
+    }
 }

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "progression/chapter_selection.h"
+#include "progression/level_progress.h"
 #include "scenes/home/home_panels.h"
 #include "scenes/scene_builders.h"
 
@@ -10,16 +11,22 @@ struct Chapter {
     const char* picture;
     Color tint;
     const char* intro;
+    const char* whileLocked;  // how to open it, said only while it is locked
 };
 const Chapter kChapters[] = {
     {"Chapter 1: The Meadow", "chapter_card", Color(0.33f, 0.58f, 0.24f, 1),
-     "Grass underfoot and low rails: learn to meet each fence straight, in the guide's green."},
+     "Grass underfoot and low rails: learn to meet each fence straight, in the guide's green.", ""},
     {"Chapter 2: The Arena", "chapter_card", Color(0.86f, 0.76f, 0.55f, 1),
-     "Sand, stands and a crowd. Tighter turns and higher bars. Win all ten meadow levels to enter."},
+     "Sand, stands and a crowd. Tighter turns and higher bars.", " Win all ten meadow levels to enter."},
     {"Chapter 3: The Grand Prix", "chapter_card", Color(0.55f, 0.45f, 0.25f, 1),
-     "The longest courses against the clock. Win all twenty levels before it to ride here."},
+     "The longest courses against the clock.", " Win all twenty levels before it to ride here."},
 };
 }  // namespace
+
+const char* ChapterTitle(int chapterNumber) {
+    if (chapterNumber < 1 || chapterNumber > 3) return "";
+    return kChapters[chapterNumber - 1].title;
+}
 
 PagedPanel BuildChapterPanel(const Component* canvas) {
     PagedPanel out;
@@ -38,8 +45,11 @@ PagedPanel BuildChapterPanel(const Component* canvas) {
         card->GetComponent<Image>()->color = c.tint;
         UiBuild::Label(card, "Name", UiAnchors::Bottom(), {0, 28}, {460, 56}, c.title, 34);
         card->gameObject()->SetActive(false);
+        // The home scene is built afresh on every visit, and no level is won on it: the lock read
+        // now is the one the panel shows.
+        const std::string introText = std::string(c.intro) + (LevelProgress::IsOpen(i + 1, 1) ? "" : c.whileLocked);
         Text* intro = UiBuild::Label(panel, "Intro" + std::to_string(i + 1), UiAnchors::Center(), {0, -103},
-                                     {640, 70}, c.intro, 24);
+                                     {640, 70}, introText, 24);
         intro->gameObject()->SetActive(false);
         cs->chapters.push_back(card->gameObject());
         cs->intros.push_back(intro->gameObject());

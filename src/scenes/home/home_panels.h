@@ -43,6 +43,8 @@ PagedPanel BuildRiderPanel(const Component* canvas, const StableData& stable, co
                            const std::vector<GameObject*>& horses, GameObject* noCash);
 // The chapter cards; hidden.
 PagedPanel BuildChapterPanel(const Component* canvas);
+// "Chapter 2: The Arena" for 2; empty for a number without a chapter.
+const char* ChapterTitle(int chapterNumber);
 // Ten level buttons; hidden. `forward` plays the selected level.
 PagedPanel BuildLevelPanel(const Component* canvas);
 

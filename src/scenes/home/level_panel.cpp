@@ -1,15 +1,22 @@
 #include <string>
 
+#include "levelplay/game_manager.h"
 #include "progression/level_selection.h"
 #include "scenes/home/home_panels.h"
 #include "scenes/scene_builders.h"
+#include "scenes/selection_label.h"
 
 PagedPanel BuildLevelPanel(const Component* canvas) {
     PagedPanel out;
     Image* panel = ScreenPanel(canvas, "LevelPanel");
     out.panel = panel->gameObject();
     // As the chapter panel: from the middle, within the 520 units of a phone held sideways.
-    UiBuild::Label(panel, "Title", UiAnchors::Top(), {0, -28}, {700, 64}, "Choose a level", 46);
+    // The title names the chapter whose levels these are.
+    Text* title = UiBuild::Label(panel, "Title", UiAnchors::Top(), {0, -28}, {700, 64}, "Choose a level", 46);
+    auto* chapterName = out.panel->AddComponent<SelectionLabel>();
+    chapterName->index = &GameManager::ChapterNo;
+    chapterName->names = {"Choose a level", ChapterTitle(1), ChapterTitle(2), ChapterTitle(3)};
+    chapterName->label = title;
     out.back = ClickButton(panel, "BackButton", UiAnchors::TopLeft(), {24, -24}, {160, 64}, "Back", nullptr);
     auto* ls = out.panel->AddComponent<LevelSelection>();
     for (int i = 0; i < 10; ++i) {

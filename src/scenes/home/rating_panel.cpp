@@ -41,6 +41,8 @@ RatingPanel BuildRatingPanel(const Component* canvas) {
     field->characterLimit = 500;
     ClickButton(field, "SendButton", UiAnchors::Right(), {150, 0}, {120, 64}, "Send",
                 WeakCall(rateUs, &RateUs::SendFeedback));
+    // Return in the field sends, as the button beside it does.
+    field->onSubmit.AddListener([send = WeakCall(rateUs, &RateUs::SendFeedback)](const std::string&) { send(); });
     auto* trick = field->gameObject()->AddComponent<InputFieldTrick>();
     trick->dRectTransform = box->GetComponent<RectTransform>();
     trick->bRectTransform = buttons;

@@ -4,7 +4,9 @@
 
 namespace {
 constexpr int kOverlayLayer = 80;
-constexpr int kTitleLayer = 70;
+// Beneath the menu's canvas (order 0), over the stable: the title fades out behind the menu and
+// the tutorial, which are readable from the moment the overlay closes.
+constexpr int kTitleLayer = -10;
 // The title picture stays solid while the overlay is up, then fades over a second.
 constexpr float kTitleFade = 3.0f;
 }  // namespace

@@ -5,8 +5,9 @@
 #include "scenes/scene_builders.h"
 
 UpdateNotice* BuildUpdateNoticePanel(const Component* canvas) {
-    // Every home scene places one; it survives the scene changes and takes over as the current one.
-    GameObject::Create("VersionManager")->AddComponent<VersionManager>();
+    // One version check a run: the first home scene makes it (it survives every scene change), and
+    // every later one finds it running, or done, instead of asking again.
+    VersionManager::Instance();
 
     auto* updateNotice = canvas->gameObject()->AddComponent<UpdateNotice>();
     // Low on the right, clear of the menu's column on the left.

@@ -297,6 +297,54 @@ TEST_P(HomePictures, TheStartUpOverlayShowsItsBarGrowing) {
     EXPECT_GT(Distance(pic.MeanAround({r.x + r.width * 0.5f, r.center().y}, 1), fill), 0.3f);
 }
 
+// The confirmation of a sent feedback hides the panel it lies on: the typed text beneath its box
+// does not show through.
+TEST_P(HomePictures, TheConfirmationHidesThePanelBeneathIt) {
+    Press("TutorialPanel", "CloseButton");
+    Press("MainMenu", "RateButton");
+    Press("RatingPanel", "Star2");
+    Wait(0.5f);
+    GameObject* field = In("RatingPanel", "Feedback");
+    ASSERT_NE(field, nullptr);
+    field->GetComponent<InputField>()->SetText("too hard");
+    Press("RatingPanel", "SendButton");
+    Wait(2.5f);
+    ASSERT_NE(FindObjectOfType<PlainDialog>(), nullptr);
+    const auto pic = gl_test::Capture(renderer());
+    gl_test::Keep(renderer(), Tag("feedback-sent"));
+    const Rect box = In("PlainDialog", "Box")->GetComponent<RectTransform>()->screenRect();
+    const Rect ok = In("PlainDialog", "OkButton")->GetComponent<RectTransform>()->screenRect();
+    const Rect under = field->GetComponent<RectTransform>()->screenRect();
+    // The white of the field, right of its text, under the box and clear of the message and OK.
+    const Vector2 at{under.x + under.width * 0.9f, under.y + under.height * 0.75f};
+    ASSERT_TRUE(box.Contains(at) && !ok.Contains(at)) << "the field lies under the box, clear of OK";
+    // The field, dimmed by the dialog's shade, is grey there: a box a few per cent see-through
+    // shows it by about 0.01, within the drawing's rounding of 1/255 when opaque.
+    const Color seen = pic.MeanAround(at, 1);
+    EXPECT_LT(Distance(seen, In("PlainDialog", "Box")->GetComponent<Image>()->drawColor()), 0.006f)
+        << "the field shows through the box: " << seen.r << " " << seen.g << " " << seen.b;
+}
+
+// When the start-up overlay closes on a first run, the tutorial is there to read at once: the
+// fading title picture lies behind it, not over it.
+TEST_P(HomePictures, TheFadingTitleLeavesTheTutorialReadable) {
+    game_.reset();  // it has closed the tutorial for this folder: a first run needs a folder of its own
+    TempFolder firstRun{"clearround-first-run"};
+    game_ = game_test::MakeGame(firstRun.path(), GetParam().width, GetParam().height);
+    ASSERT_TRUE(game_);
+    SceneArt::Install(game_->runtime, &game_->data().stable);
+    game_->runtime.AddService(&renderer());
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+    Wait(2.25f);
+    ASSERT_FALSE(In("StartupOverlay", "ProgressBar")) << "the overlay has closed";
+    ASSERT_NE(SceneManager::activeScene()->Find("TitlePicture"), nullptr) << "the title is still fading";
+    const auto pic = gl_test::Capture(renderer());
+    gl_test::Keep(renderer(), Tag("tutorial-under-title"));
+    ExpectDrawn(pic, "TutorialPanel", "CloseButton");
+    game_->runtime.RemoveService(&renderer());
+    game_.reset();  // before its folder goes
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, HomePictures, ::testing::Values(Size{1280, 720}, Size{844, 390}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);

@@ -171,6 +171,22 @@ TEST_F(LocalLeaderboardTest, RanksShareTiesAndListWhoReachedTheScoreFirst) {
     EXPECT_THAT(Rows(page), ElementsAre("bob:1:500", "alice:2:300", "carol:2:300", "erin:2:300", "dave:5:100"));
 }
 
+// Scores are cash: they read as the cash label reads, digits grouped, the player's own entry too.
+TEST_F(LocalLeaderboardTest, ScoresReadAsCashAmounts) {
+    ReportAs("alice", 27600);
+    ReportAs("bob", 1234567);
+    ReportAs("carol", 999);
+    auto c = Open("carol");
+    ASSERT_TRUE(SignIn(*c));
+    const auto page = Load(*c);
+    EXPECT_THAT(Rows(page), ElementsAre("bob:1:1,234,567", "alice:2:27,600", "carol:3:999"));
+    ASSERT_TRUE(page.playerScore);
+    EXPECT_EQ(page.playerScore->formattedValue, "999");
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "0"}, {1000, "1,000"}, {-1200, "-1,200"}, {INT64_MIN, "-9,223,372,036,854,775,808"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(ScoreDisplayText(value), text);
+}
+
 TEST_F(LocalLeaderboardTest, KeepsEachPlayersBestScoreAcrossReopening) {
     {
         auto c = Open("alice");

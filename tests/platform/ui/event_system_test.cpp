@@ -73,6 +73,7 @@ TEST_F(EventSystemTest, ChildrenDrawOverParentsAndCanvasOrderOverHierarchy) {
     Step();
     EXPECT_EQ(clicksChildB, 2);
     other->sortingOrder = 1;
+    for (int i = 0; i < 30; ++i) Step();  // no double click with the tap before
     UiInput::Tap(in, onlyB);
     Step();
     EXPECT_EQ(clicksOther, 1);
@@ -236,6 +237,57 @@ TEST_F(EventSystemTest, AHandlerThatDestroysItsWidgetStillCompletesTheEvent) {
     EXPECT_EQ(clicksA, 1);
     Step();
     EXPECT_EQ(es.RaycastTop(onlyA), nullptr);
+}
+
+// A click on X puts Y in its place. The second press of a double click goes to nothing when it
+// lands on another widget than the one clicked, near the click and soon after it.
+TEST_F(EventSystemTest, TheSecondPressOfADoubleClickIgnoresAWidgetTheFirstBrought) {
+    struct Case {
+        const char* name;
+        double after;  // seconds from the first click to the second press
+        Vector2 offset;
+        bool brings;  // the first click puts Y where X was
+        int clicksX, clicksY;
+    };
+    const Case cases[] = {
+        {"double click on X, which brings Y", 0.1, {0, 0}, true, 1, 0},
+        {"a little off the first click", 0.2, {20, -10}, true, 1, 0},
+        {"after the double click's time", 0.4, {0, 0}, true, 1, 1},
+        {"double click on X, which stays", 0.1, {0, 0}, false, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int clicksX = 0, clicksY = 0;
+        Button* x = CountingButton(canvas, "X", {600, 400}, {200, 80}, &clicksX);
+        Button* y = CountingButton(canvas, "Y", {600, 400}, {200, 80}, &clicksY);
+        y->gameObject()->SetActive(false);
+        if (c.brings)
+            x->onClick.AddListener([x, y] {
+                x->gameObject()->SetActive(false);
+                y->gameObject()->SetActive(true);
+            });
+        for (int i = 0; i < 30; ++i) Step();
+        const Vector2 at = UiTest::ScreenCenterOf(*x);
+        UiInput::Tap(in, at);
+        Step();
+        const int frames = static_cast<int>(c.after * 60 + 0.5) - 1;
+        for (int i = 0; i < frames; ++i) Step();
+        UiInput::Tap(in, at + c.offset);
+        Step();
+        EXPECT_EQ(clicksX, c.clicksX);
+        EXPECT_EQ(clicksY, c.clicksY);
+        Object::Destroy(x->gameObject());
+        Object::Destroy(y->gameObject());
+        Step();
+    }
+    // Two quick taps on different widgets far apart are two clicks.
+    UiInput::Tap(in, onlyA);
+    Step();
+    UiInput::Tap(in, nowhere);
+    UiInput::Tap(in, onlyB);
+    Step();
+    EXPECT_EQ(clicksA, 1);
+    EXPECT_EQ(clicksB, 1);
 }
 
 }  // namespace

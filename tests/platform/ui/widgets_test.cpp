@@ -150,12 +150,21 @@ TEST_F(ToggleTest, JoiningAGroupWhileOnTurnsTheOthersOff) {
     EXPECT_TRUE(y->isOn());
 }
 
+// Counts the frames in which a component's Update sees Return go down.
+class ReturnWatcher : public Component {
+public:
+    int seen = 0;
+    void Update() override { seen += Input::GetKeyDown(KeyCode::Return); }
+};
+
 class InputFieldTest : public UiFixture {
 protected:
     void SetUp() override {
         field = UiBuild::InputField(canvas, "mail", UiAnchors::BottomLeft(), {100, 100}, {400, 60}, "your mail");
         field->onValueChanged.AddListener([this](const std::string& s) { changes.push_back(s); });
         field->onEndEdit.AddListener([this](const std::string& s) { ends.push_back(s); });
+        field->onSubmit.AddListener([this](const std::string& s) { submits.push_back(s); });
+        watcher = GameObject::Create("watcher")->AddComponent<ReturnWatcher>();
         Step();
     }
     void Type(const char* text) {
@@ -168,7 +177,8 @@ protected:
         Step();
     }
     InputField* field = nullptr;
-    Strings changes, ends;
+    ReturnWatcher* watcher = nullptr;
+    Strings changes, ends, submits;
 };
 
 TEST_F(InputFieldTest, TypesWhileFocusedAndEndsOnReturn) {
@@ -191,8 +201,13 @@ TEST_F(InputFieldTest, TypesWhileFocusedAndEndsOnReturn) {
     Key(KeyCode::Return);
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(ends, (Strings{"abcd"}));
+    EXPECT_EQ(submits, (Strings{"abcd"}));
+    EXPECT_EQ(watcher->seen, 0) << "the field took the press of Return";
     Type("x");
     EXPECT_EQ(field->text(), "abcd");
+    Key(KeyCode::Return);  // not focused: the press is anybody's
+    EXPECT_EQ(submits.size(), 1u);
+    EXPECT_EQ(watcher->seen, 1);
 }
 
 TEST_F(InputFieldTest, APressElsewhereEndsTheEdit) {
@@ -202,6 +217,7 @@ TEST_F(InputFieldTest, APressElsewhereEndsTheEdit) {
     Step();
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(ends, (Strings{"hi"}));
+    EXPECT_TRUE(submits.empty()) << "only Return submits";
     EXPECT_EQ(es.currentSelectedGameObject(), nullptr);
 }
 
