@@ -229,6 +229,13 @@ public:
                 .Bind(3, PlayerCheck(playerName_, playerName_))
                 .Run();
         } catch (const SqlFailure& f) {
+            // A file that cannot be written (a read-only folder, a full disk) still shows its board.
+            const int primary = f.code & 0xff;
+            if (primary == SQLITE_READONLY || primary == SQLITE_FULL || primary == SQLITE_IOERR) {
+                Log::Error("Cannot record '" + playerName_ + "' in the leaderboard file " + file_.string() + " (" +
+                           f.message + "); its scores are shown, and new ones may not be stored this run.");
+                return answer(true, ResponseStatus::Success);
+            }
             Log::Error("Cannot sign in '" + playerName_ + "' to the local leaderboard: " + f.message);
             return answer(false, ResponseStatus::InternalError);
         }

@@ -43,7 +43,10 @@ struct Outcome {
 
 std::string Describe(sqlite3* db, int rc) {
     const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return std::string(msg) + " (code " + std::to_string(rc) + ")";
+    std::string out = std::string(msg) + " (code " + std::to_string(rc) + ")";
+    // What the system said, which tells a read-only folder from a full disk.
+    if (const int err = db ? sqlite3_system_errno(db) : 0; err != 0) out += ": " + std::error_code(err, std::system_category()).message();
+    return out;
 }
 
 // Only what SQLite itself calls a broken file counts as damage; I/O errors, a full disk or a refused
@@ -180,7 +183,7 @@ struct SettingsStore::Database {
         // the next open takes it over. Two syncs a save, where a rollback journal needs four or
         // five. journal_mode is kept in the file but synchronous is per connection, hence both on
         // every open; a file in another mode is switched once it has passed the checks.
-        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return ContentFailure(db, rc, "cannot read it");
+        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return ContentFailure(db, rc, "opening it");
 
         // Every check reads only: a file that turns out to be damaged, or someone else's, is moved
         // aside exactly as it was found.
@@ -447,6 +450,14 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& folder, std::
             Log::Error("Settings store: " + file + " is empty (0 bytes); starting from defaults" + besideEmpty);
         else if (!besideEmpty.empty())
             Log::Error("Settings store: there is no " + file + besideEmpty + "; starting from defaults");
+        // The side files SQLite creates on a disk where they cannot grow are left empty: they go again.
+        const bool hadWal = Exists(WithSuffix(store->path_, "-wal")), hadShm = Exists(WithSuffix(store->path_, "-shm"));
+        auto removeEmptySideFiles = [&] {
+            std::error_code ec;
+            for (const auto& [had, suffix] : {std::pair{hadWal, "-wal"}, std::pair{hadShm, "-shm"}})
+                if (const fs::path p = WithSuffix(store->path_, suffix); !had && fs::file_size(p, ec) == 0 && !ec)
+                    fs::remove(p, ec);
+        };
         if (cannotWrite.empty()) {
             store->db_ = std::make_unique<Database>();
             o = store->db_->Load(store->path_, vfs, store->values_);
@@ -474,6 +485,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& folder, std::
             // What can be read is shown and used, though nothing can be saved.
             store->db_.reset();
             store->values_.clear();
+            removeEmptySideFiles();
             Database readOnly;
             if (readOnly.LoadReadOnly(store->path_, vfs, store->values_).verdict == Verdict::Ok) {
                 store->saved_ = store->values_;
