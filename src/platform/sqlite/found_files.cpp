@@ -87,14 +87,16 @@ FoundFiles FoundFiles::Read(const fs::path& file) {
 }
 
 std::string FoundFiles::JournalMismatch() const {
-    if (!journal || journal->empty()) return {};
+    // A journal whose first byte is 0 holds no synced write (SQLite zeroes the magic until the
+    // journal is on disk) and is never played.
+    if (!journal || journal->empty() || (*journal)[0] == 0) return {};
     const std::string& j = *journal;
     static constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
     const bool magic = j.size() >= 28 && std::memcmp(j.data(), kMagic, sizeof kMagic) == 0;
     if (!db || db->empty()) {
         // The journal of a new file's first write holds no page to put back (SQLite deletes it);
         // anything else beside an empty file was not written for it.
-        const bool firstWrite = j[0] == 0 || (magic && Be32(j, 16) == 0);
+        const bool firstWrite = magic && Be32(j, 16) == 0;
         return firstWrite ? std::string() : "there is no database beside it";
     }
     const std::uint32_t pageSize = PageSize(db);

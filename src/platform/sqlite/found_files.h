@@ -32,8 +32,9 @@ public:
     std::optional<std::string> db, journal, wal;
 
     // Why the -journal is not the rollback journal of a cut-off write to this file; empty when it is,
-    // when there is none (or an empty one, which holds nothing), or when the file is not an SQLite
-    // file at all (then the file is damage, set aside with its side files as they are).
+    // when there is none, or one SQLite never plays (empty, or its first byte 0: not yet synced), or
+    // when the file is not an SQLite file at all (then the file is damage, set aside with its side
+    // files as they are).
     std::string JournalMismatch() const;
     // Why the -wal is not a log of this file; empty when it may be, when there is none, an empty one
     // or one without a commit SQLite would read, or when the file is not an SQLite file.

@@ -231,6 +231,15 @@ const SideCase kCases[] = {
          Put(f, k, "-journal", cut.journal);
      },
      true},
+    // Killed before its journal was synced: SQLite zeroes the journal's magic until then and never
+    // plays it, and the file holds nothing of that write yet.
+    {"JournalNotYetSynced", &kBoard, "-journal",
+     [](const StoreKind& k, const fs::path& f) {
+         std::string journal = CutOffWrite(StoreBytes(k, 0, true), kTouchBoard, 0).journal;
+         journal.replace(0, 12, 12, '\0');
+         Put(f, k, "-journal", journal);
+     },
+     true},
     // A settings file of an earlier build, in rollback mode, the same.
     {"JournalOfACutOffWrite", &kSettings, "-journal",
      [](const StoreKind& k, const fs::path& f) {
