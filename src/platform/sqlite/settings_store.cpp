@@ -556,6 +556,15 @@ void SettingsStore::DeleteKey(std::string_view key) {
 }
 
 bool SettingsStore::Save() {
+    // A change that puts back what the file holds (the same value written again, a key deleted and
+    // set back, a key deleted that was never stored) needs no transaction: scenes rewrite their
+    // settings on every load, and each durable commit costs several syncs. Nor is it a change that
+    // a file which cannot be written fails to keep.
+    std::erase_if(pending_, [this](const auto& change) {
+        const auto it = saved_.find(change.first);
+        if (!change.second) return it == saved_.end();
+        return it != saved_.end() && it->second.kind == change.second->kind && it->second.bits == change.second->bits;
+    });
     if (pending_.empty()) return true;
     if (!db_) {
         if (path_.empty()) {  // a store without a file has nothing to make durable
@@ -566,15 +575,6 @@ bool SettingsStore::Save() {
         Log::Error("Settings store: " + std::to_string(pending_.size()) + " change(s) not saved: " + unusableReason_);
         return false;
     }
-    // A change that puts back what the file holds (the same value written again, a key deleted and
-    // set back, a key deleted that was never stored) needs no transaction: scenes rewrite their
-    // settings on every load, and each durable commit costs several syncs.
-    std::erase_if(pending_, [this](const auto& change) {
-        const auto it = saved_.find(change.first);
-        if (!change.second) return it == saved_.end();
-        return it != saved_.end() && it->second.kind == change.second->kind && it->second.bits == change.second->bits;
-    });
-    if (pending_.empty()) return true;
     std::string error;
     if (db_->Commit(pending_, error)) {
         for (const auto& [key, value] : pending_) {

@@ -85,13 +85,15 @@ TEST_P(UnwritableFolder, TheSettingsStoreShowsTheStoredProgressAndSaysItCannotBe
         std::string out = "levels " + std::to_string(s->GetInt("levels_played", 0)) + ", cash " +
                           std::to_string(s->GetInt("cash", 0)) + (s->HasKey("tutorial") ? ", tutorial seen" : "");
         const std::size_t atOpen = log.lines().size();
+        s->SetInt("cash", 1234);  // what the file holds, as scenes write it again on every load
+        out += s->Save() ? "; a rewrite saves" : "; a rewrite fails";
         s->SetInt("cash", 2000);
         out += s->Save() ? "; saved" : "; not saved";
         out += s->HasUnsavedChanges() && !s->unsavedReason().empty() ? ", kept pending" : ", dropped";
         out += "; " + std::to_string(atOpen) + " line(s) at open:" + Lines(log);
         return out;
     });
-    EXPECT_NE(said.find("levels 4, cash 1234, tutorial seen; not saved, kept pending; 1 line(s) at open:"),
+    EXPECT_NE(said.find("levels 4, cash 1234, tutorial seen; a rewrite saves; not saved, kept pending; 1 line(s) at open:"),
               std::string::npos)
         << said;
     EXPECT_NE(said.find("can be read but not written"), std::string::npos) << said;
