@@ -318,6 +318,29 @@ TEST_P(SideFile, ThatDoesNotBelongIsSetAsideAsFoundAndTheFileIsKept) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+// A journal that belongs is played into the file before its checks run; when the file then fails
+// them, what is set aside is still what was found: the file as the cut-off write left it, and the
+// journal beside it.
+TEST_F(StoreTest, AFileDamagedBesideItsOwnJournalIsSetAsideAsFoundWithTheJournal) {
+    CutOff cut = CutOffWrite(StoreBytes(kBoard, 0, true), kTouchBoard, 1);
+    // A byte flipped in a player's name, on a page the write did not touch.
+    const std::size_t at = cut.db.find("rider3rider3");
+    ASSERT_NE(at, std::string::npos);
+    cut.db[at + 8] ^= 0x01;
+    const fs::path file = folder / "leaderboard.db";
+    WriteFile(file, cut.db);
+    WriteFile(file.string() + "-journal", cut.journal);
+    log.Clear();
+
+    EXPECT_EQ(ShownBoard(folder.path()), "");
+    const auto aside = Named(folder.path(), "leaderboard.db.damaged-");
+    ASSERT_EQ(aside.size(), 2u) << "the file and its journal";
+    const fs::path damaged = aside[0].string().ends_with("-journal") ? aside[1] : aside[0];
+    EXPECT_TRUE(ReadFile(damaged) == cut.db) << "the file set aside is not the one found";
+    EXPECT_TRUE(ReadFile(damaged.string() + "-journal") == cut.journal) << "nor is its journal";
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SideFile, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.kind->name) + info.param.name; });
 
