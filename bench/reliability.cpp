@@ -213,6 +213,14 @@ void Settings(const fs::path& folder) {
     for (int i = 0; i < 40; ++i) s->SetInt("Rider" + std::to_string(i), i);
     s->Save();
 }
+// Another store, or the same one earlier: fewer levels, less cash, some riders.
+void OtherSettings(const fs::path& folder) {
+    auto s = SettingsStore::Open(folder);
+    s->SetInt("levels_played", 4);
+    s->SetInt("cash", 900);
+    for (int i = 0; i < 40; i += 3) s->SetInt("Rider" + std::to_string(i), i);
+    s->Save();
+}
 bool SettingsIntact(const fs::path& folder) {
     auto s = SettingsStore::Open(folder);
     bool ok = s->GetInt("levels_played", 0) == 18 && s->GetInt("cash", 0) == 15200;
@@ -242,6 +250,12 @@ void Leaderboard(const fs::path& folder) {
         if (SignIn(*c)) Report(*c, 1000 + i);
     }
 }
+void OtherLeaderboard(const fs::path& folder) {
+    for (int i = 0; i < 30; i += 2) {
+        auto c = MakeLocalLeaderboard(folder, "player" + std::to_string(i), BoardDay);
+        if (SignIn(*c)) Report(*c, 500 + i);
+    }
+}
 // Every value written: each player's name, and their score and rank on the all-time, day and week boards.
 bool LeaderboardIntact(const fs::path& folder) {
     auto c = MakeLocalLeaderboard(folder, "player0", BoardDay);
@@ -266,6 +280,92 @@ bool LeaderboardIntact(const fs::path& folder) {
     ok = ok && users.size() == 30;
     for (size_t i = 0; ok && i < users.size(); ++i) ok = users[i].id == ids[i] && users[i].userName == ids[i];
     return ok;
+}
+
+// A -journal or -wal beside an intact store that is not its own: garbage, or the side file of another
+// store of the same kind caught in the middle of a write (another player's, or the player's own from
+// before their last saves). SQLite would play either into the file. The store must read back whole,
+// and the side file be set aside as it was found.
+struct SideTally {
+    int cases = 0, intact = 0, setAsideExact = 0, hidden = 0, fileSetAside = 0;
+};
+
+// The side file `suffix` of a store whose bytes are `dbBytes`, as a write leaves it: the journal in
+// the middle of a transaction (written without syncs, so SQLite would play every page in it), or
+// the -wal of a commit not folded into the file. The write changes every row and puts it back, so
+// the pages in the side file are sound ones of that store.
+std::string SideFileOf(const std::string& dbBytes, const std::string& suffix, const char* sql, const fs::path& scratch) {
+    fs::create_directories(scratch);
+    const fs::path file = scratch / "x.db";
+    Write(file, dbBytes);
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    std::string side;
+    if (suffix == "-journal") {
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        side = Read(file.string() + suffix);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+        side = Read(file.string() + suffix);
+    }
+    if (db) sqlite3_close(db);
+    fs::remove_all(scratch);
+    return side;
+}
+
+template <class MakeGood, class MakeOther, class Check>
+void SideFiles(int n, std::mt19937& rng, const fs::path& work, const char* fileName, const char* rewrite,
+               MakeGood makeGood, MakeOther makeOther, Check valuesIntact, SideTally& t) {
+    const fs::path other = work / "side-other";
+    makeOther(other);
+    const std::string otherBytes = Read(other / fileName);
+    fs::remove_all(other);
+    for (int i = 0; i < n; ++i) {
+        const fs::path folder = work / ("side-" + std::to_string(i));
+        const std::string suffix = i % 2 == 0 ? "-journal" : "-wal";
+        std::string side;
+        switch ((i / 2) % 3) {
+            case 0: {  // garbage, sometimes behind the side file's own magic
+                side.resize(std::uniform_int_distribution<size_t>(1, 20000)(rng));
+                for (char& c : side) c = static_cast<char>(rng());
+                if (rng() % 2) side.replace(0, 4, suffix == "-wal" ? "\x37\x7f\x06\x82" : "\xd9\xd5\x05\xf9");
+                makeGood(folder);
+                break;
+            }
+            case 1:  // another player's store
+                makeGood(folder);
+                side = SideFileOf(otherBytes, suffix, rewrite, work / "side-scratch");
+                break;
+            default: {  // the player's own store before its last saves
+                makeOther(folder);
+                const std::string older = Read(folder / fileName);
+                fs::remove_all(folder);
+                makeGood(folder);
+                side = SideFileOf(older, suffix, rewrite, work / "side-scratch");
+            }
+        }
+        Write(folder / (std::string(fileName) + suffix), side);
+        LogCapture log;
+        const bool intact = valuesIntact(folder);
+        bool exact = false, damaged = false;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with(std::string(fileName) + suffix + ".stray-")) exact = exact || Read(e.path()) == side;
+            if (name.starts_with(std::string(fileName) + ".damaged-")) damaged = true;
+        }
+        ++t.cases;
+        if (intact) ++t.intact;
+        if (exact) ++t.setAsideExact;
+        if (!intact) ++t.hidden;
+        if (damaged) ++t.fileSetAside;
+        fs::remove_all(folder);
+    }
 }
 
 struct KillTally {
@@ -301,6 +401,47 @@ void Kills(int n, std::mt19937& rng, const fs::path& work, KillTally& t) {
         LogCapture log;
         auto s = SettingsStore::Open(folder);
         if (s->GetInt("counter", 0) < last || s->GetInt("cash", 0) != 100 * s->GetInt("counter", 0)) ++t.lost;
+        if (log.Count(LogLevel::Error) > 0) ++t.setAside;
+    }
+}
+
+// The same for the leaderboard, whose writes go through a rollback journal: a kill mid-write leaves
+// a hot journal that belongs to the file and must be played back.
+void BoardKills(int n, std::mt19937& rng, const fs::path& work, KillTally& t) {
+    const fs::path folder = work / "board-kills";
+    int last = 0;
+    for (int k = 0; k < n; ++k) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            Log::SetEchoToStderr(false);
+            auto c = MakeLocalLeaderboard(folder, "player" + std::to_string(k % 7), BoardDay);
+            if (!SignIn(*c)) _exit(2);
+            for (int v = last + 1;; ++v) {
+                if (!Report(*c, v)) _exit(2);
+                if (write(fds[1], &v, sizeof v) != sizeof v) _exit(3);
+            }
+        }
+        close(fds[1]);
+        int v = 0;
+        if (read(fds[0], &v, sizeof v) == sizeof v) last = v, ++t.reportedSaves;
+        usleep(std::uniform_int_distribution<int>(0, 20000)(rng));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        while (read(fds[0], &v, sizeof v) == sizeof v) last = v, ++t.reportedSaves;
+        close(fds[0]);
+        ++t.kills;
+        LogCapture log;
+        auto c = MakeLocalLeaderboard(folder, "reader", BoardDay);
+        LeaderboardScoreData page;
+        if (SignIn(*c)) {
+            c->LoadScores("board", LeaderboardStart::TopScores, 1, LeaderboardCollection::Public,
+                          LeaderboardTimeSpan::AllTime, [&](LeaderboardScoreData d) { page = std::move(d); });
+            c->Poll();
+        }
+        if (page.scores.empty() || page.scores[0].value < last) ++t.lost;
         if (log.Count(LogLevel::Error) > 0) ++t.setAside;
     }
 }
@@ -389,10 +530,25 @@ int main(int argc, char** argv) {
                 "than one line); silent losses %d\n",
                 board.cases, board.intact, board.setAside, board.setAsideExact, board.extraLines, board.silentLoss);
 
+    SideTally sideSettings, sideBoard;
+    SideFiles(std::max(6, stores / 5), rng, work, "settings.db", "UPDATE settings SET value = value + 1; UPDATE settings SET value = value - 1", Settings,
+              OtherSettings, SettingsIntact, sideSettings);
+    SideFiles(std::max(6, stores / 10), rng, work, "leaderboard.db", "UPDATE scores SET best_score = best_score + 1; UPDATE scores SET best_score = best_score - 1",
+              Leaderboard, OtherLeaderboard, LeaderboardIntact, sideBoard);
+    for (const auto& [name, t] : {std::pair{"settings stores", sideSettings}, std::pair{"leaderboards", sideBoard}})
+        std::printf("side files that are not their own beside intact %s: %d (%d read back whole, %d side files set "
+                    "aside byte-exact, %d files set aside as damaged); progress hidden or lost %d\n",
+                    name, t.cases, t.intact, t.setAsideExact, t.fileSetAside, t.hidden);
+
     KillTally k;
     Kills(kills, rng, work, k);
     std::printf("SIGKILLs while saving: %d (%d saves reported); reported saves lost %d, stores set aside %d\n", k.kills,
                 k.reportedSaves, k.lost, k.setAside);
+    KillTally bk;
+    BoardKills(std::max(1, kills / 2), rng, work, bk);
+    std::printf("SIGKILLs while storing scores: %d (%d scores reported); reported scores lost %d, opens with an error "
+                "line %d\n",
+                bk.kills, bk.reportedSaves, bk.lost, bk.setAside);
 
     if (fs::exists(Binary())) {
         // Two games started together on one folder: one rides, the other is refused; the cash on

@@ -22,9 +22,15 @@ public:
     // - a damaged file (not a database, truncated, failing the integrity check or holding a row that
     //   cannot be read back exactly) is moved aside as "settings.db.damaged-YYYYMMDD-HHMMSS" together
     //   with its -wal/-shm/-journal files, one error line names both paths, and the store starts empty;
-    // - when the folder or file cannot be used (I/O error, no space, cannot create), one error line is
-    //   logged, the file is left as it is, and the store works in memory only for this run: every Save
-    //   with changes then returns false and logs why.
+    // - when the file cannot be written (a read-only folder, no space, an I/O error) but can be read,
+    //   its values are read as they lie, without its side files, and one error line says so; the file
+    //   is left as it is, and every Save with changes returns false and logs why;
+    // - when the folder or file cannot be used at all, one error line is logged, the file is left as
+    //   it is, and the store works in memory only for this run, its Saves failing the same way.
+    // - a -journal or -wal beside the file that does not belong to it (another store's, an older
+    //   one, not a journal or log at all; see platform/sqlite/found_files.h) is renamed to
+    //   "<side file>.stray-YYYYMMDD-HHMMSS" before SQLite can apply it, with one error line, and the
+    //   file is read without it; one left by a save cut off is applied, as SQLite does.
     // - a file too short to be a database (SQLite would take it for a new one and write over it)
     //   is damage, and so is a sound SQLite file of another program (tables other than ours): both
     //   are set aside the same way;
@@ -38,7 +44,9 @@ public:
     // A store without a file. Its Save always succeeds: there is nothing to make durable.
     static std::unique_ptr<SettingsStore> InMemory();
 
-    // Changes not saved are dropped on close: only Save writes to the file.
+    // Changes not saved are dropped on close: only Save writes to the file. On purpose: every write
+    // in the game is followed by its Save, and a phone's system ends an app without running any
+    // destructor, so a save here would only hide a missing Save from every test and clean exit.
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;

@@ -138,6 +138,52 @@ TEST_F(CommandLine, ProgressThatCannotBeSavedIsReportedWithItsOwnExitStatus) {
     EXPECT_NE(r.out.find("PROGRESS NOT SAVED"), std::string::npos) << r.out;
 }
 
+// A data folder that cannot be written: what the store holds is shown and ridden on from, and the
+// run ends saying that progress cannot be saved.
+struct Unwritable {
+    const char* name;
+    bool readOnlyFolder;  // else a full disk: files may not grow
+};
+void PrintTo(const Unwritable& u, std::ostream* os) { *os << u.name; }
+class UnwritableDataFolder : public CommandLine, public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(UnwritableDataFolder, ShowsTheStoredProgressRidesOnFromItAndSaysItCannotBeSaved) {
+    const fs::path save = dir / "save";
+    {
+        auto s = SettingsStore::Open(save);
+        s->SetInt("levels_played", 3);
+        s->SetInt("cash", 700);
+        s->SetInt("tutorial", 1);
+        ASSERT_TRUE(s->Save());
+    }
+    std::ifstream in(save / "settings.db", std::ios::binary);
+    const std::string before{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string wrap = "sh -c 'trap \"\" XFSZ; ulimit -f 1; exec \"$0\" \"$@\"'";
+    if (GetParam().readOnlyFolder) {
+        fs::permissions(save, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        // root writes anywhere: the game then runs as nobody, who may enter the folders but not write
+        fs::permissions(dir, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+        wrap = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    }
+    const ProcessResult r = Clearround("--headless --offline --chapter 1 --level 4 " + DataDir(), wrap);
+    fs::permissions(save, fs::perms::owner_all, fs::perm_options::add);
+
+    EXPECT_EQ(r.exitCode, 5) << r.out;
+    EXPECT_NE(r.out.find("Player: 3 of 30 levels won, cash 700"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Chapter 1, level 4 ("), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("): COMPLETE"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("settings.db can be read but not written"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cannot read it"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("PROGRESS NOT SAVED"), std::string::npos) << r.out;
+    std::ifstream after(save / "settings.db", std::ios::binary);
+    EXPECT_TRUE(before == std::string(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnwritableDataFolder,
+                         ::testing::Values(Unwritable{"ReadOnlyFolder", true}, Unwritable{"FullDisk", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CommandLine, ASecondGameOnTheSameDataFolderExitsWithItsOwnStatus) {
     std::unique_ptr<DataFolderLock> held;
     std::string error;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -29,6 +30,7 @@
 
 #include "platform/gameservices.h"
 #include "platform/log.h"
+#include "platform/sqlite/found_files.h"
 #include "platform/store.h"
 
 namespace {
@@ -216,6 +218,8 @@ public:
         }
         if (!db_) Open();  // a folder that was unusable at start-up may be usable now
         if (!db_) return answer(false, ResponseStatus::InternalError);
+        // A file that can only be read shows its board; the name is recorded once it can be written.
+        if (readOnly_) return answer(true, ResponseStatus::Success);
         try {
             Statement(db_.get(),
                       "INSERT INTO players(player_id, player_name, crc) VALUES(?1, ?2, ?3) "
@@ -225,6 +229,13 @@ public:
                 .Bind(3, PlayerCheck(playerName_, playerName_))
                 .Run();
         } catch (const SqlFailure& f) {
+            // A file that cannot be written (a read-only folder, a full disk) still shows its board.
+            const int primary = f.code & 0xff;
+            if (primary == SQLITE_READONLY || primary == SQLITE_FULL || primary == SQLITE_IOERR) {
+                Log::Error("Cannot record '" + playerName_ + "' in the leaderboard file " + file_.string() + " (" +
+                           f.message + "); its scores are shown, and new ones may not be stored this run.");
+                return answer(true, ResponseStatus::Success);
+            }
             Log::Error("Cannot sign in '" + playerName_ + "' to the local leaderboard: " + f.message);
             return answer(false, ResponseStatus::InternalError);
         }
@@ -312,10 +323,41 @@ private:
 
     // Opens the file, setting a damaged one aside once. Leaves db_ empty if the file is unusable.
     void Open() {
+        // Read before SQLite is let near the file: it applies the side files at its first read.
+        const FoundFiles found = FoundFiles::Read(file_);
+        const std::string stamp = Timestamp(clock_());
+        std::string cannotWrite;  // why the file can at most be read this run
+        auto setAside = [&](const char* suffix, const std::string& why) {
+            const std::string side = file_.string() + suffix;
+            std::string error;
+            if (const auto aside = found.SetAside(suffix, stamp, error)) {
+                Log::Error("The leaderboard file's " + side + " does not belong to it (" + why + "); set it aside as " +
+                           aside->string() + " and read the file without it.");
+                return true;
+            }
+            cannotWrite = side + " does not belong to it (" + why + ") and cannot be set aside: " + error;
+            return false;
+        };
+        if (const std::string why = found.JournalMismatch(); !why.empty()) setAside("-journal", why);
+        if (const std::string why = found.WalMismatch(false); cannotWrite.empty() && !why.empty()) setAside("-wal", why);
         SqlFailure failure{};
-        if (TryOpen(failure)) return;
-        if (!IsDamage(failure.code)) {
-            Log::Error("Cannot open the leaderboard file " + file_.string() + ": " + failure.message +
+        if (cannotWrite.empty()) {
+            if (TryOpen(failure)) return;
+            // A -wal that breaks a file which is sound without it is not that file's log.
+            const bool walRead = found.wal && !found.wal->empty() && found.WalMismatch(false).empty();
+            if (IsDamage(failure.code) && walRead && SoundWithout(*found.db) &&
+                setAside("-wal", "read with it, the file fails its checks: " + failure.message)) {
+                if (TryOpen(failure)) return;
+            }
+            if (cannotWrite.empty() && !IsDamage(failure.code)) cannotWrite = failure.message;
+        }
+        if (!cannotWrite.empty()) {
+            if (OpenReadOnly()) {
+                Log::Error("The leaderboard file " + file_.string() + " can be read but not written (" + cannotWrite +
+                           "); its scores are shown, and new ones cannot be stored this run.");
+                return;
+            }
+            Log::Error("Cannot open the leaderboard file " + file_.string() + ": " + cannotWrite +
                        "; the leaderboard is unavailable.");
             return;
         }
@@ -327,6 +369,7 @@ private:
                        "; the leaderboard is unavailable.");
             return;
         }
+        found.KeepAsFound(aside);
         Log::Error("The leaderboard file " + file_.string() + " is damaged (" + failure.message +
                    "); moved it to " + aside + " and started an empty leaderboard.");
         if (!TryOpen(failure)) {
@@ -335,10 +378,132 @@ private:
         }
     }
 
+    // A table without check values, written by an earlier build, with the check value each row is to get.
+    struct Unchecked {
+        const Table* table;
+        std::vector<std::pair<int64_t, int64_t>> rows;  // rowid, check value
+    };
+
+    // Every check that only reads: the pages and indexes, the tables, every row against its check
+    // value. Throws SqlFailure for what fails.
+    static void CheckContents(sqlite3* db, std::vector<Unchecked>& unchecked, bool& hasTables) {
+        {
+            // integrity_check, not quick_check: it also holds every index against its table. The
+            // pages are read through the primary-key indexes, and a flipped byte in an index entry
+            // would put another player's name on the board, or hide a score, without a word.
+            // At a leaderboard's size it costs about what reading every row below does.
+            Statement check(db, "PRAGMA integrity_check");
+            if (check.Step()) {
+                std::string verdict = check.Text(0);
+                if (verdict != "ok") throw SqlFailure{SQLITE_CORRUPT, verdict};
+            }
+        }
+        std::vector<const Table*> present;
+        {
+            std::string others;
+            Statement tables(db, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name");
+            while (tables.Step()) {
+                const std::string name = tables.Text(0);
+                const auto ours = std::find_if(std::begin(kTables), std::end(kTables),
+                                               [&](const Table& t) { return name == t.name; });
+                if (ours != std::end(kTables))
+                    present.push_back(&*ours);
+                else
+                    others += (others.empty() ? "" : ", ") + name;
+            }
+            if (!others.empty())
+                throw SqlFailure{SQLITE_NOTADB, "not a leaderboard: it holds tables of another program: " + others};
+        }
+        hasTables = !present.empty();
+        // Some damage shows only when its row is read, and a flipped byte inside a value only when
+        // the row's check value is compared, so every row is read and checked now rather than mid-game.
+        for (const Table* t : present) {
+            bool checked = false;
+            {
+                Statement column(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = 'crc'");
+                checked = column.Bind(1, t->name).Step();
+            }
+            const std::string select =
+                std::string("SELECT ") + t->columns + ", rowid" + (checked ? ", crc" : "") + " FROM " + t->name;
+            Statement rows(db, select.c_str());
+            const int rowid = rows.Columns() - (checked ? 2 : 1);
+            if (!checked) unchecked.push_back({t, {}});
+            for (int64_t n = 1; rows.Step(); ++n) {
+                const int64_t check = t->check(rows);
+                if (!checked)
+                    unchecked.back().rows.emplace_back(rows.Int(rowid), check);
+                else if (rows.Int(rowid + 1) != check)
+                    throw SqlFailure{SQLITE_CORRUPT, "row " + std::to_string(n) + " of " + t->name +
+                                                         " does not read back as it was written"};
+            }
+        }
+    }
+
+    // Whether `bytes`, the file without its side files, hold a sound leaderboard: read in memory, so
+    // the file itself is not touched.
+    static bool SoundWithout(const std::string& bytes) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+        Db db(raw);
+        if (rc != SQLITE_OK) return false;
+        auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+        if (!copy) return false;
+        std::copy(bytes.begin(), bytes.end(), copy);
+        if (bytes.size() > 19) copy[18] = copy[19] = 1;  // a copy in memory has no log to keep
+        if (sqlite3_deserialize(db.get(), "main", copy, static_cast<sqlite3_int64>(bytes.size()),
+                                static_cast<sqlite3_int64>(bytes.size()),
+                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+            return false;
+        try {
+            std::vector<Unchecked> unchecked;
+            bool hasTables = false;
+            CheckContents(db.get(), unchecked, hasTables);
+            return hasTables;
+        } catch (const SqlFailure&) {
+            return false;
+        }
+    }
+
+    // The file as it lies, for reading only: no side file or lock is looked at and nothing is
+    // created beside it, so it opens where nothing can be written (a read-only folder, a full disk).
+    bool OpenReadOnly() {
+        std::error_code ec;
+        if (!fs::is_regular_file(file_, ec)) return false;
+        std::string uri = "file:";
+        for (unsigned char c : file_.string()) {
+            if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+                uri += static_cast<char>(c);
+            } else {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                uri += '%';
+                uri += kHex[c >> 4];
+                uri += kHex[c & 15];
+            }
+        }
+        uri += "?immutable=1";
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        Db db(raw);
+        if (rc != SQLITE_OK) return false;
+        sqlite3_extended_result_codes(db.get(), 1);
+        try {
+            std::vector<Unchecked> unchecked;
+            bool hasTables = false;
+            CheckContents(db.get(), unchecked, hasTables);
+            if (!hasTables) return false;
+        } catch (const SqlFailure&) {
+            return false;
+        }
+        db_ = std::move(db);
+        readOnly_ = true;
+        return true;
+    }
+
     // Checks the file before anything is written to it, so that a file set aside is exactly the
     // one found: the journal mode and the tables come only once it has passed.
     bool TryOpen(SqlFailure& failure) {
         db_.reset();
+        readOnly_ = false;
         std::string why;
         if (!MakeFolderDurably(folder_, why)) {
             failure = {SQLITE_CANTOPEN, why};
@@ -359,60 +524,9 @@ private:
         // Closing a file that failed a check must not fold its -wal into it, nor delete the -wal.
         sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         try {
-            {
-                // integrity_check, not quick_check: it also holds every index against its table. The
-                // pages are read through the primary-key indexes, and a flipped byte in an index entry
-                // would put another player's name on the board, or hide a score, without a word.
-                // At a leaderboard's size it costs about what reading every row below does.
-                Statement check(db.get(), "PRAGMA integrity_check");
-                if (check.Step()) {
-                    std::string verdict = check.Text(0);
-                    if (verdict != "ok") throw SqlFailure{SQLITE_CORRUPT, verdict};
-                }
-            }
-            std::vector<const Table*> present;
-            {
-                std::string others;
-                Statement tables(db.get(), "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name");
-                while (tables.Step()) {
-                    const std::string name = tables.Text(0);
-                    const auto ours = std::find_if(std::begin(kTables), std::end(kTables),
-                                                   [&](const Table& t) { return name == t.name; });
-                    if (ours != std::end(kTables))
-                        present.push_back(&*ours);
-                    else
-                        others += (others.empty() ? "" : ", ") + name;
-                }
-                if (!others.empty())
-                    throw SqlFailure{SQLITE_NOTADB, "not a leaderboard: it holds tables of another program: " + others};
-            }
-            // Some damage shows only when its row is read, and a flipped byte inside a value only when
-            // the row's check value is compared, so every row is read and checked now rather than mid-game.
-            struct Unchecked {
-                const Table* table;
-                std::vector<std::pair<int64_t, int64_t>> rows;  // rowid, the check value it is to get
-            };
             std::vector<Unchecked> unchecked;
-            for (const Table* t : present) {
-                bool checked = false;
-                {
-                    Statement column(db.get(), "SELECT 1 FROM pragma_table_info(?1) WHERE name = 'crc'");
-                    checked = column.Bind(1, t->name).Step();
-                }
-                const std::string select =
-                    std::string("SELECT ") + t->columns + ", rowid" + (checked ? ", crc" : "") + " FROM " + t->name;
-                Statement rows(db.get(), select.c_str());
-                const int rowid = rows.Columns() - (checked ? 2 : 1);
-                if (!checked) unchecked.push_back({t, {}});
-                for (int64_t n = 1; rows.Step(); ++n) {
-                    const int64_t check = t->check(rows);
-                    if (!checked)
-                        unchecked.back().rows.emplace_back(rows.Int(rowid), check);
-                    else if (rows.Int(rowid + 1) != check)
-                        throw SqlFailure{SQLITE_CORRUPT, "row " + std::to_string(n) + " of " + t->name +
-                                                             " does not read back as it was written"};
-                }
-            }
+            bool hasTables = false;
+            CheckContents(db.get(), unchecked, hasTables);
             // The same durability as the settings store: a rollback journal with full sync, so a
             // stored score lives in the database file itself.
             Exec(db.get(), "PRAGMA journal_mode=DELETE");
@@ -564,6 +678,7 @@ private:
     std::string playerName_;
     std::function<std::chrono::system_clock::time_point()> clock_;
     Db db_;
+    bool readOnly_ = false;  // the file could be read but not written: scores are shown, none stored
     bool signedIn_ = false;
     std::deque<std::function<void()>> queue_;
 };

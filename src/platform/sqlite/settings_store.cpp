@@ -4,15 +4,19 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <bit>
 #include <algorithm>
+#include <bit>
+#include <cctype>
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <memory>
+#include <random>
 #include <system_error>
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/sqlite/found_files.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +43,10 @@ struct Outcome {
 
 std::string Describe(sqlite3* db, int rc) {
     const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return std::string(msg) + " (code " + std::to_string(rc) + ")";
+    std::string out = std::string(msg) + " (code " + std::to_string(rc) + ")";
+    // What the system said, which tells a read-only folder from a full disk.
+    if (const int err = db ? sqlite3_system_errno(db) : 0; err != 0) out += ": " + std::error_code(err, std::system_category()).message();
+    return out;
 }
 
 // Only what SQLite itself calls a broken file counts as damage; I/O errors, a full disk or a refused
@@ -146,6 +153,7 @@ struct SettingsStore::Database {
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* erase = nullptr;
+    std::string writeNumber;  // puts the store's number, and so page 1, in a save
 
     ~Database() {
         sqlite3_finalize(upsert);
@@ -175,18 +183,29 @@ struct SettingsStore::Database {
         // the next open takes it over. Two syncs a save, where a rollback journal needs four or
         // five. journal_mode is kept in the file but synchronous is per connection, hence both on
         // every open; a file in another mode is switched once it has passed the checks.
-        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return ContentFailure(db, rc, "cannot read it");
+        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return ContentFailure(db, rc, "opening it");
 
         // Every check reads only: a file that turns out to be damaged, or someone else's, is moved
         // aside exactly as it was found.
-        if (Outcome o = QuickCheck(); o.verdict != Verdict::Ok) return o;
         bool hasTable = false;
-        if (Outcome o = Tables(hasTable); o.verdict != Verdict::Ok) return o;
-        if (hasTable)
-            if (Outcome o = ReadRows(rows); o.verdict != Verdict::Ok) return o;
+        if (Outcome o = Check(rows, hasTable); o.verdict != Verdict::Ok) return o;
         if ((rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK)
             return Failure(db, rc, "cannot set the write-ahead log");
-        if (!hasTable && (rc = Exec(kCreateTable)) != SQLITE_OK) return Failure(db, rc, "cannot create the table");
+        // The table and the number, when the file lacks them, in one write: page 1 then moves on by
+        // one write, as FoundFiles expects of the -wal a crash leaves.
+        bool numbered = false;
+        if ((rc = Number(numbered)) != SQLITE_OK) return Failure(db, rc, "cannot read the file's number");
+        if (!hasTable || !numbered) {
+            rc = Exec("BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK && !hasTable) rc = Exec(kCreateTable);
+            if (rc == SQLITE_OK && !numbered) rc = Exec(writeNumber.c_str());
+            if (rc == SQLITE_OK) rc = Exec("COMMIT");
+            if (rc != SQLITE_OK) {
+                const Outcome o = Failure(db, rc, "cannot create the table");
+                if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+                return o;
+            }
+        }
 
         rc = sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO settings(key, kind, value, crc) VALUES(?1, ?2, ?3, ?4)", -1,
                                 SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
@@ -201,6 +220,77 @@ struct SettingsStore::Database {
             return Failure(db, rc, "cannot fold the write-ahead log into the file");
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return {};
+    }
+
+    // The store's own number, kept in the header's user_version (a new or older file gets a random
+    // one). Every save writes it again, so page 1, which carries it, is in every write: a -wal or
+    // -journal of another store, or of an older save of this one, shows by its copy of page 1.
+    int Number(bool& numbered) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
+        std::int64_t number = 0;
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            number = sqlite3_column_int64(st, 0);
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) return rc;
+        numbered = number != 0;
+        if (!numbered) {
+            std::random_device seed;
+            number = std::uniform_int_distribution<std::int64_t>(1, std::numeric_limits<std::int32_t>::max())(seed);
+        }
+        writeNumber = "PRAGMA user_version=" + std::to_string(number);
+        return SQLITE_OK;
+    }
+
+    Outcome Check(KeyMap<Value>& rows, bool& hasTable) {
+        if (Outcome o = QuickCheck(); o.verdict != Verdict::Ok) return o;
+        if (Outcome o = Tables(hasTable); o.verdict != Verdict::Ok) return o;
+        if (hasTable) return ReadRows(rows);
+        return {};
+    }
+
+    // The file as it lies, for reading only: neither a side file nor a lock is looked at, nothing
+    // is created beside it, so it opens where nothing can be written (a read-only folder, a full disk).
+    Outcome LoadReadOnly(const fs::path& file, const std::string& vfs, KeyMap<Value>& rows) {
+        std::string uri = "file:";
+        for (unsigned char c : file.string()) {
+            if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+                uri += static_cast<char>(c);
+            } else {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                uri += '%';
+                uri += kHex[c >> 4];
+                uri += kHex[c & 15];
+            }
+        }
+        uri += "?immutable=1";
+        int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 vfs.empty() ? nullptr : vfs.c_str());
+        if (rc != SQLITE_OK) return Failure(db, rc, "cannot open it");
+        sqlite3_extended_result_codes(db, 1);
+        bool hasTable = false;
+        return Check(rows, hasTable);
+    }
+
+    // Whether `bytes`, a database file without its side files, hold a sound settings store: read in
+    // memory, so the file itself is not touched.
+    Outcome CheckBytes(const std::string& bytes, KeyMap<Value>& rows) {
+        int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) return Failure(db, rc, "cannot open a copy");
+        auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+        if (!copy) return {Verdict::Unusable, "out of memory"};
+        std::copy(bytes.begin(), bytes.end(), copy);
+        if (bytes.size() > 19) copy[18] = copy[19] = 1;  // a copy in memory has no log to keep
+        rc = sqlite3_deserialize(db, "main", copy, static_cast<sqlite3_int64>(bytes.size()),
+                                 static_cast<sqlite3_int64>(bytes.size()),
+                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+        if (rc != SQLITE_OK) return Failure(db, rc, "cannot read a copy");
+        bool hasTable = false;
+        Outcome o = Check(rows, hasTable);
+        if (o.verdict == Verdict::Ok && !hasTable) return {Verdict::Damaged, "it holds no settings"};
+        return o;
     }
 
     Outcome QuickCheck() {
@@ -275,6 +365,7 @@ struct SettingsStore::Database {
 
     bool Commit(const KeyMap<std::optional<Value>>& pending, std::string& error) {
         int rc = Exec("BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) rc = Exec(writeNumber.c_str());
         for (auto it = pending.begin(); rc == SQLITE_OK && it != pending.end(); ++it) {
             const auto& [key, value] = *it;
             sqlite3_stmt* st = value ? upsert : erase;
@@ -329,19 +420,81 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& folder, std::
 
     std::uintmax_t size = 0;
     const FileKind kind = Inspect(store->path_, size);
+    // Read before SQLite is let near the file: it applies the side files at its first read.
+    const FoundFiles found = FoundFiles::Read(store->path_);
+    const std::string stamp = Stamp();
+    std::string cannotWrite;  // why the file can at most be read this run
+    std::string besideEmpty;  // side files set aside from beside an empty file, said with it
+    auto setAside = [&](const char* suffix, const std::string& why) {
+        const std::string side = file + suffix;
+        std::string renameError;
+        if (const auto aside = found.SetAside(suffix, stamp, renameError)) {
+            if (kind == FileKind::Empty || kind == FileKind::Missing)
+                besideEmpty += "; set " + side + " beside it aside as " + aside->string();
+            else
+                Log::Error("Settings store: " + side + " does not belong to " + file + " (" + why +
+                           "); set it aside as " + aside->string() + " and read the file without it");
+            return true;
+        }
+        cannotWrite = side + " does not belong to it (" + why + ") and cannot be set aside: " + renameError;
+        return false;
+    };
     Outcome o;
     if (kind == FileKind::NotSqlite) {
         o = {Verdict::Damaged, "not a database: " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
                                    " without SQLite's header"};
     } else {
+        if (const std::string why = found.JournalMismatch(); !why.empty()) setAside("-journal", why);
+        if (const std::string why = found.WalMismatch(true); cannotWrite.empty() && !why.empty()) setAside("-wal", why);
         if (kind == FileKind::Empty)
-            Log::Error("Settings store: " + file + " is empty (0 bytes); starting from defaults");
-        store->db_ = std::make_unique<Database>();
-        o = store->db_->Load(store->path_, vfs, store->values_);
-        if (o.verdict == Verdict::Unusable) return inMemoryOnly("cannot use " + file + ": " + o.reason);
-        if (o.verdict == Verdict::Ok) {
-            store->saved_ = store->values_;
-            return store;
+            Log::Error("Settings store: " + file + " is empty (0 bytes); starting from defaults" + besideEmpty);
+        else if (!besideEmpty.empty())
+            Log::Error("Settings store: there is no " + file + besideEmpty + "; starting from defaults");
+        // The side files SQLite creates on a disk where they cannot grow are left empty: they go again.
+        const bool hadWal = Exists(WithSuffix(store->path_, "-wal")), hadShm = Exists(WithSuffix(store->path_, "-shm"));
+        auto removeEmptySideFiles = [&] {
+            std::error_code ec;
+            for (const auto& [had, suffix] : {std::pair{hadWal, "-wal"}, std::pair{hadShm, "-shm"}})
+                if (const fs::path p = WithSuffix(store->path_, suffix); !had && fs::file_size(p, ec) == 0 && !ec)
+                    fs::remove(p, ec);
+        };
+        if (cannotWrite.empty()) {
+            store->db_ = std::make_unique<Database>();
+            o = store->db_->Load(store->path_, vfs, store->values_);
+            // A -wal that breaks a file which is sound without it is not that file's log.
+            const bool walRead = found.wal && !found.wal->empty() && found.WalMismatch(true).empty();
+            if ((o.verdict == Verdict::Damaged || o.verdict == Verdict::Foreign) && walRead) {
+                Database alone;
+                KeyMap<Value> rows;
+                if (alone.CheckBytes(*found.db, rows).verdict == Verdict::Ok) {
+                    store->db_.reset();  // closed before its side file goes
+                    store->values_.clear();
+                    if (setAside("-wal", "read with it, the file fails its checks: " + o.reason)) {
+                        store->db_ = std::make_unique<Database>();
+                        o = store->db_->Load(store->path_, vfs, store->values_);
+                    }
+                }
+            }
+            if (cannotWrite.empty() && o.verdict == Verdict::Unusable) cannotWrite = o.reason;
+            if (cannotWrite.empty() && o.verdict == Verdict::Ok) {
+                store->saved_ = store->values_;
+                return store;
+            }
+        }
+        if (!cannotWrite.empty()) {
+            // What can be read is shown and used, though nothing can be saved.
+            store->db_.reset();
+            store->values_.clear();
+            removeEmptySideFiles();
+            Database readOnly;
+            if (readOnly.LoadReadOnly(store->path_, vfs, store->values_).verdict == Verdict::Ok) {
+                store->saved_ = store->values_;
+                store->unusableReason_ = "cannot write " + file + ": " + cannotWrite;
+                Log::Error("Settings store: " + file + " can be read but not written (" + cannotWrite +
+                           "); the progress in it is shown, and nothing can be saved this run");
+                return store;
+            }
+            return inMemoryOnly("cannot use " + file + ": " + cannotWrite);
         }
     }
 
@@ -350,6 +503,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& folder, std::
     const std::optional<fs::path> aside = MoveAside(store->path_, error);
     const std::string what = file + (o.verdict == Verdict::Foreign ? " is not a settings store (" : " is damaged (") + o.reason + ")";
     if (!aside) return inMemoryOnly(what + " and was left in place: " + error);
+    found.KeepAsFound(*aside);
     const std::string moved = what + "; moved it aside to " + aside->string();
 
     store->db_ = std::make_unique<Database>();
@@ -402,6 +556,15 @@ void SettingsStore::DeleteKey(std::string_view key) {
 }
 
 bool SettingsStore::Save() {
+    // A change that puts back what the file holds (the same value written again, a key deleted and
+    // set back, a key deleted that was never stored) needs no transaction: scenes rewrite their
+    // settings on every load, and each durable commit costs several syncs. Nor is it a change that
+    // a file which cannot be written fails to keep.
+    std::erase_if(pending_, [this](const auto& change) {
+        const auto it = saved_.find(change.first);
+        if (!change.second) return it == saved_.end();
+        return it != saved_.end() && it->second.kind == change.second->kind && it->second.bits == change.second->bits;
+    });
     if (pending_.empty()) return true;
     if (!db_) {
         if (path_.empty()) {  // a store without a file has nothing to make durable
@@ -412,15 +575,6 @@ bool SettingsStore::Save() {
         Log::Error("Settings store: " + std::to_string(pending_.size()) + " change(s) not saved: " + unusableReason_);
         return false;
     }
-    // A change that puts back what the file holds (the same value written again, a key deleted and
-    // set back, a key deleted that was never stored) needs no transaction: scenes rewrite their
-    // settings on every load, and each durable commit costs several syncs.
-    std::erase_if(pending_, [this](const auto& change) {
-        const auto it = saved_.find(change.first);
-        if (!change.second) return it == saved_.end();
-        return it != saved_.end() && it->second.kind == change.second->kind && it->second.bits == change.second->bits;
-    });
-    if (pending_.empty()) return true;
     std::string error;
     if (db_->Commit(pending_, error)) {
         for (const auto& [key, value] : pending_) {

@@ -10,6 +10,7 @@
 
 #include "platform/gameservices.h"
 #include "platform/log.h"
+#include "platform/sqlite/file_size_cap.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -539,27 +540,6 @@ TEST_F(LocalLeaderboardTest, AnUnusableLocationIsLeftAloneAndSignInFails) {
 }
 
 // --- a full disk --------------------------------------------------------------------------------
-
-// Caps the size of files this process may write, which makes every write past the cap fail the way
-// a full disk does.
-class FileSizeCap {
-public:
-    explicit FileSizeCap(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit cap = saved_;
-        cap.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &cap);
-    }
-    ~FileSizeCap() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int);
-};
 
 TEST_F(LocalLeaderboardTest, AReportThatCannotBeWrittenAnswersFalseAndLosesNothing) {
     auto c = Open("alice");
