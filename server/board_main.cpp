@@ -12,6 +12,7 @@
 // status 2, a Redis that never answers 1. The Redis password, if Redis wants one, comes from
 // CLEARROUND_BOARD_REDIS_PASSWORD. SIGINT or SIGTERM stops it.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,6 +99,12 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Each connection is a descriptor: take all the system allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     BoardService service(std::move(options));
     // Nothing listens before Redis has answered.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(startupWait);

@@ -63,6 +63,7 @@ public:
         return status;
     }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 private:
