@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "board_validation.h"
+#include "primary_locator.h"
 #include "redis_link.h"
 
 namespace bv = board_validation;
@@ -87,9 +88,10 @@ struct BoardHandlers::Call {
     }
 };
 
-BoardHandlers::BoardHandlers(const BoardServiceOptions& options, const BoardStore& store)
+BoardHandlers::BoardHandlers(const BoardServiceOptions& options, const BoardStore& store, const PrimaryLocator& primary)
     : options_(options),
       store_(store),
+      primary_(primary),
       replicaWaitMs_(options.replicaWaitMs >= 0 ? options.replicaWaitMs : (options.sentinels.empty() ? 0 : 100)) {}
 
 void BoardHandlers::Log(std::string_view line) const {
@@ -192,7 +194,9 @@ void BoardHandlers::Report(const Call& call, const Credentials& who, const std::
     const std::string limited = "429 " + what + " player " + who.playerId + ": more than " +
                                 std::to_string(store_.reportsPerMinute()) + " reports this minute";
     RedisLink& redis = call.redis;
-    const int wait = replicaWaitMs_;
+    // A primary without replicas has nobody a failover could promote: its own append-only file
+    // holds the report, and a replica that joins later copies it.
+    const int wait = primary_.replicas() > 0 ? replicaWaitMs_ : 0;
     call.redis.Script(
         *script.script, script.keysAndArgs,
         call.Then([this, reportId, refused, limited, &redis, wait, what](const redisReply* r, const Respond& respond) {

@@ -10,6 +10,7 @@
 #include "http_request_parser.h"
 #include "http_response.h"
 
+class PrimaryLocator;
 class RedisLink;
 struct Credentials;
 
@@ -17,7 +18,7 @@ class BoardHandlers {
 public:
     using Respond = std::function<void(HttpResponse)>;
 
-    BoardHandlers(const BoardServiceOptions& options, const BoardStore& store);
+    BoardHandlers(const BoardServiceOptions& options, const BoardStore& store, const PrimaryLocator& primary);
 
     // Answers through respond, at once or once Redis has answered (on the loop of redis).
     void Handle(const HttpRequest& req, const std::string& peer, RedisLink& redis, Respond respond) const;
@@ -34,5 +35,6 @@ private:
 
     const BoardServiceOptions& options_;
     const BoardStore& store_;
+    const PrimaryLocator& primary_;
     int replicaWaitMs_;
 };

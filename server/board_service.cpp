@@ -24,11 +24,11 @@ std::unique_ptr<PrimaryLocator> Locator(const BoardServiceOptions& o, std::funct
         auto list = RedisAddress::ParseList(o.sentinels, why);
         if (!list) throw std::invalid_argument("--sentinel " + why);
         if (o.master.empty()) throw std::invalid_argument("--sentinel wants --master NAME");
-        return std::make_unique<PrimaryLocator>(*list, o.master, std::move(log));
+        return std::make_unique<PrimaryLocator>(*list, o.master, o.replicaWaitMs != 0, o.redisPassword, std::move(log));
     }
     auto a = RedisAddress::Parse(o.redisAddress, why);
     if (!a) throw std::invalid_argument("--redis " + why);
-    return std::make_unique<PrimaryLocator>(*a);
+    return std::make_unique<PrimaryLocator>(*a, o.replicaWaitMs > 0, o.redisPassword);
 }
 
 // A listening socket of its own for each loop, all on one port: the kernel spreads new
@@ -73,8 +73,8 @@ BoardService::BoardService(BoardServiceOptions options)
       store_(options_.reportsPerMinute, options_.registrationsPerMinute, options_.clock) {
     static std::once_flag threads;
     std::call_once(threads, [] { evthread_use_pthreads(); });
-    handlers_ = std::make_unique<BoardHandlers>(options_, store_);
     primary_ = Locator(options_, [this](std::string_view line) { handlers_->Log(line); });
+    handlers_ = std::make_unique<BoardHandlers>(options_, store_, *primary_);
 }
 
 BoardService::~BoardService() {
@@ -86,7 +86,7 @@ BoardService::~BoardService() {
 void BoardService::Log(std::string_view line) const { handlers_->Log(line); }
 
 bool BoardService::Ping(std::string& why) {
-    if (primary_->followsSentinel() && !primary_->Refresh()) {
+    if (!primary_->Refresh()) {
         why = "no sentinel names a primary for " + primary_->describe();
         return false;
     }

@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -15,10 +16,18 @@ timeval Millis(long ms) {
 
 }  // namespace
 
-PrimaryLocator::PrimaryLocator(RedisAddress fixed) : primary_(std::move(fixed)) {}
+PrimaryLocator::PrimaryLocator(RedisAddress fixed, bool watchReplicas, std::string password)
+    : watchReplicas_(watchReplicas), password_(std::move(password)), primary_(std::move(fixed)) {
+    if (watchReplicas_) watcher_ = std::thread([this] { Watch(); });
+}
 
-PrimaryLocator::PrimaryLocator(std::vector<RedisAddress> sentinels, std::string master, Log log)
-    : sentinels_(std::move(sentinels)), master_(std::move(master)), log_(std::move(log)) {
+PrimaryLocator::PrimaryLocator(std::vector<RedisAddress> sentinels, std::string master, bool watchReplicas,
+                               std::string password, Log log)
+    : sentinels_(std::move(sentinels)),
+      master_(std::move(master)),
+      watchReplicas_(watchReplicas),
+      password_(std::move(password)),
+      log_(std::move(log)) {
     watcher_ = std::thread([this] { Watch(); });
 }
 
@@ -80,16 +89,44 @@ std::optional<RedisAddress> PrimaryLocator::AskSentinels() const {
 }
 
 bool PrimaryLocator::Refresh() {
-    if (sentinels_.empty()) return primary_.has_value();
-    auto found = AskSentinels();
-    std::lock_guard<std::mutex> lock(mutex_);
-    // No sentinel answering is no news: the primary last named may well still be there.
-    if (found && found != primary_) {
-        if (log_) log_("primary: " + found->text() + " (named by the sentinels)");
-        primary_ = found;
-        ++generation_;
+    if (!sentinels_.empty()) {
+        auto found = AskSentinels();
+        std::lock_guard<std::mutex> lock(mutex_);
+        // No sentinel answering is no news: the primary last named may well still be there.
+        if (found && found != primary_) {
+            if (log_) log_("primary: " + found->text() + " (named by the sentinels)");
+            primary_ = found;
+            ++generation_;
+        }
     }
+    if (watchReplicas_) CountReplicas();
+    std::lock_guard<std::mutex> lock(mutex_);
     return primary_.has_value();
+}
+
+void PrimaryLocator::CountReplicas() {
+    const auto where = Primary();
+    if (!where) return;
+    redisContext* c = where->isUnix() ? redisConnectUnixWithTimeout(where->unixPath.c_str(), Millis(200))
+                                      : redisConnectWithTimeout(where->host.c_str(), where->port, Millis(200));
+    if (!c) return;
+    if (!c->err) {
+        redisSetTimeout(c, Millis(300));
+        bool ok = true;
+        if (!password_.empty()) {
+            auto* a = static_cast<redisReply*>(redisCommand(c, "AUTH %b", password_.data(), password_.size()));
+            ok = a && a->type != REDIS_REPLY_ERROR;
+            if (a) freeReplyObject(a);
+        }
+        auto* r = ok ? static_cast<redisReply*>(redisCommand(c, "INFO replication")) : nullptr;
+        if (r && r->type == REDIS_REPLY_STRING) {
+            const std::string info(r->str, r->len);
+            const auto at = info.find("connected_slaves:");
+            if (at != std::string::npos) replicas_ = std::atoi(info.c_str() + at + 17);
+        }
+        if (r) freeReplyObject(r);
+    }
+    redisFree(c);
 }
 
 void PrimaryLocator::Watch() {

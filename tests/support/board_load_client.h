@@ -40,6 +40,7 @@ struct LoadFigures {
     std::vector<double> reportMs, pageMs;
     std::map<std::string, long> errors;  // "503", "no answer", ...
     std::vector<LoadAcked> acked;
+    std::vector<LoadAcked> refused;  // reports not acknowledged: what a game's outbox would send again
     std::chrono::steady_clock::time_point firstError{}, lastError{};
 
     static double Percentile(std::vector<double> v, double p) {
@@ -52,6 +53,7 @@ struct LoadFigures {
         pageMs.insert(pageMs.end(), o.pageMs.begin(), o.pageMs.end());
         for (auto& [k, n] : o.errors) errors[k] += n;
         acked.insert(acked.end(), o.acked.begin(), o.acked.end());
+        refused.insert(refused.end(), o.refused.begin(), o.refused.end());
         if (o.firstError != std::chrono::steady_clock::time_point{} &&
             (firstError == std::chrono::steady_clock::time_point{} || o.firstError < firstError)) {
             firstError = o.firstError;
@@ -121,6 +123,13 @@ inline std::string Field(const std::string& json, const std::string& name) {
 
 }  // namespace board_load
 
+// The request that reports a.
+inline std::string ReportRequest(const std::string& board, const LoadPlayer& p, const LoadAcked& a) {
+    const std::string body = "{\"reportId\":\"" + a.reportId + "\",\"score\":" + std::to_string(a.score) + "}";
+    return "POST /v1/boards/" + board + "/reports HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer " + p.token +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 // Registers n players over the instances, several at a time; a failed one has an empty id.
 inline std::vector<LoadPlayer> RegisterPlayers(const std::vector<int>& ports, int n, int parallel) {
     std::vector<LoadPlayer> players(static_cast<size_t>(n));
@@ -144,10 +153,12 @@ inline std::vector<LoadPlayer> RegisterPlayers(const std::vector<int>& ports, in
 
 class LoadClient {
 public:
+    // A connection whose request was refused waits refusalPause before its next one, as a game's
+    // outbox does.
     LoadClient(std::vector<int> ports, std::string board, const std::vector<LoadPlayer>& players, int connections,
-               int threads = 2)
+               int threads = 2, std::chrono::milliseconds refusalPause = std::chrono::milliseconds(20))
         : ports_(std::move(ports)), board_(std::move(board)), players_(players), connections_(connections),
-          threads_(threads) {}
+          threads_(threads), refusalPause_(refusalPause) {}
 
     // Runs the load for duration; halfway (if any) is called on this thread at half time.
     LoadFigures Run(std::chrono::milliseconds duration, const std::function<void()>& halfway = {}) {
@@ -177,6 +188,7 @@ private:
         bool report = false;
         LoadAcked pending{};
         std::chrono::steady_clock::time_point sent{};
+        std::chrono::steady_clock::time_point resumeAt{};  // after a refusal
         long seq = 0;
     };
 
@@ -195,6 +207,8 @@ private:
         std::uniform_int_distribution<int> score(0, 1000000);
         auto fail = [&](Conn& k, const std::string& why) {
             f.errors[why]++;
+            if (k.report && !k.pending.reportId.empty()) f.refused.push_back(k.pending);
+            k.pending.reportId.clear();
             const auto now = steady_clock::now();
             if (f.firstError == steady_clock::time_point{}) f.firstError = now;
             f.lastError = now;
@@ -202,7 +216,10 @@ private:
         auto issue = [&](Conn& k) {
             if (k.fd < 0) {
                 k.fd = board_load::Dial(k.port);
-                if (k.fd < 0) return fail(k, "cannot connect");
+                if (k.fd < 0) {
+                    k.report = false;
+                    return fail(k, "cannot connect");
+                }
                 epoll_event ev{};
                 ev.events = EPOLLIN;
                 ev.data.ptr = &k;
@@ -210,6 +227,7 @@ private:
             }
             const LoadPlayer& p = players_[static_cast<size_t>(pick(rng))];
             k.report = (k.seq & 1) == 0;
+            k.pending.reportId.clear();
             std::string req;
             if (k.report) {
                 k.pending = {static_cast<int>(&p - players_.data()), "r" + std::to_string(run_) + "x" + std::to_string(k.seq),
@@ -240,9 +258,20 @@ private:
         };
         for (Conn& k : conns) reissue(k);
         std::vector<epoll_event> events(256);
+        std::vector<Conn*> waiting;
         char buf[16384];
         while (steady_clock::now() < end) {
-            const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), 50);
+            const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), waiting.empty() ? 50 : 2);
+            const auto now = steady_clock::now();
+            for (size_t w = 0; w < waiting.size();) {
+                if (waiting[w]->resumeAt <= now) {
+                    reissue(*waiting[w]);
+                    waiting[w] = waiting.back();
+                    waiting.pop_back();
+                } else {
+                    ++w;
+                }
+            }
             for (int i = 0; i < n; ++i) {
                 Conn& k = *static_cast<Conn*>(events[static_cast<size_t>(i)].data.ptr);
                 const ssize_t got = recv(k.fd, buf, sizeof buf, 0);
@@ -253,7 +282,8 @@ private:
                     close(k.fd);
                     k.fd = -1;
                     k.in.clear();
-                    reissue(k);
+                    k.resumeAt = steady_clock::now() + refusalPause_;
+                    waiting.push_back(&k);
                     continue;
                 }
                 k.in.append(buf, static_cast<size_t>(got));
@@ -265,13 +295,20 @@ private:
                 if (status == 200) {
                     (k.report ? f.reportMs : f.pageMs).push_back(ms);
                     if (k.report) f.acked.push_back(k.pending);
+                    k.pending.reportId.clear();
                 } else {
                     fail(k, std::to_string(status));
+                    if (refusalPause_.count() > 0) {
+                        k.resumeAt = steady_clock::now() + refusalPause_;
+                        waiting.push_back(&k);
+                        continue;
+                    }
                 }
                 if (steady_clock::now() < end) reissue(k);
             }
         }
         for (Conn& k : conns) {
+            if (k.report && !k.pending.reportId.empty()) f.refused.push_back(k.pending);  // still unanswered
             if (k.fd >= 0) close(k.fd);
         }
         close(ep);
@@ -282,6 +319,7 @@ private:
     const std::vector<LoadPlayer>& players_;
     int connections_;
     int threads_;
+    std::chrono::milliseconds refusalPause_;
     int run_ = 0;
 };
 
