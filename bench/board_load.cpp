@@ -2,6 +2,7 @@
 //
 //   bench_board_load [--seconds 20] [--players 2000] [--connections 64] [--instances 2]
 //                    [--idle 5000] [--everysec 1] [--restart 1]
+//   bench_board_load --failover 1 [--seconds 10] [--players 2000] [--connections 64]
 //
 // Starts a private redis-server (append-only file, appendfsync always unless --everysec) and
 // --instances copies of clearround-board on it, registers the players, then measures in phases of
@@ -13,6 +14,11 @@
 //      services' memory is read meanwhile);
 //   3. with --restart 1, the load while redis-server is killed (SIGKILL) halfway and started
 //      again on its append-only file.
+// With --failover 1 it runs instead a primary, a replica and three sentinels on loopback ports,
+// the instances following the primary through them, and kills the primary (SIGKILL) halfway through
+// one phase of load; the reports refused meanwhile are sent again (as a game's outbox does) until
+// acknowledged, and the new primary must hold every acknowledged one. It prints the time from the
+// kill to the last refusal and the acknowledged reports lost.
 // Then redis-benchmark runs against the same Redis (SET, ZADD, ZREVRANGE 0 9 WITHSCORES, 50
 // clients) for the ratio, and every report a service acknowledged is checked: its report record is
 // in Redis and its player's best is at least its score. Exit status 1 when one is missing or a
@@ -45,6 +51,7 @@
 #include "redis_pool.h"
 #include "support/board_process.h"
 #include "support/redis_process.h"
+#include "support/sentinel_cluster.h"
 
 namespace {
 
@@ -95,6 +102,57 @@ void Print(const char* phase, const LoadFigures& f, double seconds) {
     }
 }
 
+int Failover(int seconds, int playersWanted, int connections, int instances) {
+    SentinelCluster cluster;
+    cluster.Start();
+    std::vector<std::unique_ptr<BoardProcess>> boards;
+    std::vector<int> ports;
+    for (int i = 0; i < instances; ++i) {
+        boards.push_back(std::make_unique<BoardProcess>(
+            CR_BOARD_EXE, "", std::vector<std::string>{kBoard},
+            std::vector<std::string>{"--sentinel", cluster.sentinels(), "--master", SentinelCluster::kMaster,
+                                     "--rate-limit", "1000000", "--registration-limit", "100000000", "--loops", "2"}));
+        boards.back()->Start();
+        ports.push_back(boards.back()->port());
+    }
+    std::printf("clearround-board failover: %d s of load, %d players, %d connections over %d instances, "
+                "primary + replica + 3 sentinels (down-after 400 ms), appendfsync always\n",
+                seconds, playersWanted, connections, instances);
+    const std::vector<LoadPlayer> players = RegisterPlayers(ports, playersWanted, connections);
+    if (std::any_of(players.begin(), players.end(), [](const LoadPlayer& p) { return p.id.empty(); })) return 1;
+    LoadClient load(ports, kBoard, players, connections);
+    Clock::time_point killed;
+    LoadFigures f = load.Run(std::chrono::seconds(seconds), [&] {
+        killed = Clock::now();
+        cluster.KillPrimary();
+    });
+    Print("load with the primary killed halfway", f, seconds);
+    if (!cluster.AwaitFailover(std::chrono::seconds(30))) {
+        std::printf("no failover within 30 s\n");
+        return 1;
+    }
+    long unsent = 0;
+    for (const LoadAcked& a : f.refused) {
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        int status = 0;
+        for (int k = 0; status != 200 && Clock::now() < end; ++k) {
+            status = board_load::Exchange(ports[static_cast<size_t>(k) % ports.size()],
+                                          ReportRequest(kBoard, players[static_cast<size_t>(a.player)], a)).first;
+            if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (status == 200) f.acked.push_back(a);
+        else ++unsent;
+    }
+    const double lastRefusal = f.lastError == Clock::time_point{} ? 0 : std::chrono::duration<double>(f.lastError - killed).count();
+    std::printf("time from the kill to the last refusal: %.2f s; new primary %s (was %s)\n", lastRefusal,
+                cluster.primary().c_str(), cluster.initialPrimary().c_str());
+    const CheckResult check = CheckAcknowledged(cluster.primary(), kBoard, players, f.acked);
+    std::printf("acknowledged reports: %zu (%zu of them sent again after a refusal, %ld never acknowledged), "
+                "missing on the new primary: %ld, players with a lower best than acknowledged: %ld\n",
+                f.acked.size(), f.refused.size() - static_cast<size_t>(unsent), unsent, check.missing, check.lowerBest);
+    return (check.missing || check.lowerBest || unsent) ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +164,7 @@ int main(int argc, char** argv) {
     const bool everysec = Flag(argc, argv, "--everysec", 0) != 0;
     const bool restart = Flag(argc, argv, "--restart", 0) != 0;
     const char* fsyncMode = everysec ? "everysec" : "always";
+    if (Flag(argc, argv, "--failover", 0) != 0) return Failover(seconds, playersWanted, connections, instances);
     rlimit nofile{};
     getrlimit(RLIMIT_NOFILE, &nofile);
     nofile.rlim_cur = nofile.rlim_max;

@@ -2,6 +2,7 @@
 
 #include <hiredis/hiredis.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -75,7 +76,7 @@ struct BoardHandlers::Call {
         return [respond = respond, what = req.method + " " + req.path, &h = handlers, read](
                    const redisReply* reply, const std::string& unavailable) {
             if (!reply) {
-                h.Log("503 " + what + ": " + unavailable);
+                h.LogUnavailable("503 " + what + ": " + unavailable);
                 return respond(Error(503, "the leaderboard's store cannot be reached; try again later"));
             }
             try {
@@ -100,6 +101,26 @@ void BoardHandlers::Log(std::string_view line) const {
     } else {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     }
+}
+
+void BoardHandlers::LogUnavailable(const std::string& line) const {
+    // While Redis is away every request fails alike: the first of each second is logged, and how
+    // many more there were.
+    const auto second = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count();
+    long folded = 0;
+    {
+        std::lock_guard<std::mutex> lock(unavailableMutex_);
+        if (second == unavailableSecond_) {
+            ++unavailableFolded_;
+            return;
+        }
+        folded = unavailableFolded_;
+        unavailableFolded_ = 0;
+        unavailableSecond_ = second;
+    }
+    if (folded > 0) Log("503: " + std::to_string(folded) + " more answers like the last in that second");
+    Log(line);
 }
 
 void BoardHandlers::Handle(const HttpRequest& req, const std::string& peer, RedisLink& redis, Respond respond) const {
@@ -221,7 +242,7 @@ void BoardHandlers::Report(const Call& call, const Credentials& who, const std::
             redis.Command({"WAIT", "1", std::to_string(wait)},
                           [this, ok = std::move(ok), respond, what](const redisReply* w, const std::string& unavailable) {
                               if (!w || w->type != REDIS_REPLY_INTEGER || w->integer < 1) {
-                                  Log("503 " + what + ": no replica confirmed the report" +
+                                  LogUnavailable("503 " + what + ": no replica confirmed the report" +
                                       (unavailable.empty() ? "" : " (" + unavailable + ")"));
                                   return respond(Error(503, "the report is not yet safely stored; try again later"));
                               }

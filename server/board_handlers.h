@@ -3,6 +3,7 @@
 // and the refusals every call shares (no token, a wrong one, Redis away) are here; what a field
 // may hold is in board_validation.
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ public:
     // Answers through respond, at once or once Redis has answered (on the loop of redis).
     void Handle(const HttpRequest& req, const std::string& peer, RedisLink& redis, Respond respond) const;
     void Log(std::string_view line) const;
+    // A 503 line, folded with the others of the same second.
+    void LogUnavailable(const std::string& line) const;
 
 private:
     struct Call;
@@ -37,4 +40,7 @@ private:
     const BoardStore& store_;
     const PrimaryLocator& primary_;
     int replicaWaitMs_;
+    mutable std::mutex unavailableMutex_;
+    mutable long long unavailableSecond_ = -1;
+    mutable long unavailableFolded_ = 0;
 };
