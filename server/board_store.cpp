@@ -53,10 +53,9 @@ if n == 1 then redis.call('EXPIRE', KEYS[4], ARGV[8]) end
 if n > tonumber(ARGV[7]) then return {'limited', ''} end
 redis.call('PERSIST', KEYS[1])
 redis.call('ZADD', KEYS[5], 'GT', ARGV[3], ARGV[1])
-redis.call('ZADD', KEYS[6], 'GT', ARGV[3], ARGV[1])
-redis.call('EXPIRE', KEYS[6], ARGV[4])
-redis.call('ZADD', KEYS[7], 'GT', ARGV[3], ARGV[1])
-redis.call('EXPIRE', KEYS[7], ARGV[5])
+-- A day's and a week's set get their expiry with each new member (the first makes the set).
+if redis.call('ZADD', KEYS[6], 'GT', ARGV[3], ARGV[1]) == 1 then redis.call('EXPIRE', KEYS[6], ARGV[4]) end
+if redis.call('ZADD', KEYS[7], 'GT', ARGV[3], ARGV[1]) == 1 then redis.call('EXPIRE', KEYS[7], ARGV[5]) end
 local best = redis.call('ZSCORE', KEYS[5], ARGV[1])
 local record = ARGV[3] .. ' ' .. best
 redis.call('SET', KEYS[3], record, 'EX', ARGV[6])
