@@ -3,6 +3,9 @@
 //   bench_board_load [--seconds 20] [--players 2000] [--connections 64] [--instances 2]
 //                    [--idle 5000] [--everysec 1] [--restart 1]
 //   bench_board_load --failover 1 [--seconds 10] [--players 2000] [--connections 64]
+//   bench_board_load --board-exe PATH --before 1 [--idle 0] ...   (a build of the service from
+//                    before its event loops, which knows only --rate-limit and --threads, for the
+//                    figures before and after in the same run)
 //
 // Starts a private redis-server (append-only file, appendfsync always unless --everysec) and
 // --instances copies of clearround-board on it, registers the players, then measures in phases of
@@ -57,6 +60,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr const char* kBoard = "CgkIcr0und0001EAIQ";
+
+std::string Text(int argc, char** argv, const char* name, const std::string& fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == name) return argv[i + 1];
+    }
+    return fallback;
+}
 
 int Flag(int argc, char** argv, const char* name, int fallback) {
     for (int i = 1; i + 1 < argc; ++i) {
@@ -170,18 +180,22 @@ int main(int argc, char** argv) {
     nofile.rlim_cur = nofile.rlim_max;
     setrlimit(RLIMIT_NOFILE, &nofile);
 
+    const std::string exe = Text(argc, argv, "--board-exe", CR_BOARD_EXE);
+    const bool before = Flag(argc, argv, "--before", 0) != 0;
     RedisProcess redis;
     redis.Start(fsyncMode);
     std::vector<std::unique_ptr<BoardProcess>> boards;
     std::vector<int> ports;
     for (int i = 0; i < instances; ++i) {
         boards.push_back(std::make_unique<BoardProcess>(
-            CR_BOARD_EXE, redis.address(), std::vector<std::string>{kBoard},
-            std::vector<std::string>{"--rate-limit", "1000000", "--registration-limit", "100000000", "--loops", "2",
-                                     "--max-connections", "20000", "--idle-seconds", "3600"}));
+            exe, redis.address(), std::vector<std::string>{kBoard},
+            before ? std::vector<std::string>{"--rate-limit", "1000000", "--threads", std::to_string(connections + 14)}
+                   : std::vector<std::string>{"--rate-limit", "1000000", "--registration-limit", "100000000", "--loops",
+                                              "2", "--max-connections", "20000", "--idle-seconds", "3600"}));
         boards.back()->Start();
         ports.push_back(boards.back()->port());
     }
+    if (before) std::printf("service: %s (before its event loops)\n", exe.c_str());
     std::printf("clearround-board load: %u cores, %d s a phase, %d players, %d connections over %d instances, "
                 "%d idle connections, appendfsync %s\n",
                 std::thread::hardware_concurrency(), seconds, playersWanted, connections, instances, idle, fsyncMode);
@@ -245,7 +259,8 @@ int main(int argc, char** argv) {
                     static_cast<double>(alone.reportMs.size()) / seconds / set);
     }
 
-    const CheckResult check = CheckAcknowledged(redis.address(), kBoard, players, acked);
+    // The service from before kept report records without the board in their key.
+    const CheckResult check = CheckAcknowledged(redis.address(), kBoard, players, acked, !before);
     std::printf("acknowledged reports: %zu, missing from Redis: %ld, players with a lower best than acknowledged: %ld\n",
                 acked.size(), check.missing, check.lowerBest);
     return (check.missing || check.lowerBest || failures) ? 1 : 0;

@@ -37,7 +37,34 @@ const char* SpanName(Span s) {
     return "all";
 }
 
-json Entry(const RankedScore& s) { return json{{"id", s.playerId}, {"rank", s.rank}, {"score", s.score}}; }
+// The answers served most are written directly; what goes into them is checked text (board and
+// report ids, player ids) and numbers, escaped all the same.
+void AppendString(std::string& out, std::string_view s) {
+    out += '"';
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void AppendEntry(std::string& out, const RankedScore& s) {
+    out += "{\"id\":";
+    AppendString(out, s.playerId);
+    out += ",\"rank\":";
+    out += std::to_string(s.rank);
+    out += ",\"score\":";
+    out += std::to_string(s.score);
+    out += '}';
+}
 
 // "/v1/boards/<board>/<what>": the board id and what, or nothing.
 std::optional<std::pair<std::string, std::string>> BoardPath(const std::string& path) {
@@ -153,6 +180,9 @@ void BoardHandlers::Handle(const HttpRequest& req, const std::string& peer, Redi
     } catch (const BadInput& bad) {
         if (options_.verbose) Log("400 " + req.method + " " + req.path + " from " + peer + ": " + bad.what());
         call.Answer(Error(400, bad.what()));
+    } catch (const std::exception& e) {
+        Log("500 " + req.method + " " + req.path + ": " + e.what());
+        call.Answer(Error(500, "internal error"));
     }
 }
 
@@ -166,12 +196,12 @@ std::string Claimed(const Credentials& who) {
 void BoardHandlers::Register(const Call& call) const {
     const std::string name = bv::RegistrationName(call.req.body);
     auto made = std::make_shared<Registration>();
-    const BoardStore::Call script = store_.Register(name, call.peer, *made);
+    BoardStore::Call script = store_.Register(name, call.peer, *made);
     const std::string peer = call.peer;
     const bool verbose = options_.verbose;
     const int limit = store_.registrationsPerMinute();
     const int retryAfter = store_.SecondsToNextMinute();
-    call.redis.Script(*script.script, script.keysAndArgs,
+    call.redis.Script(*script.script, std::move(script.keysAndArgs),
                       call.Then([this, made, name, peer, verbose, limit, retryAfter](const redisReply* r, const Respond& respond) {
                           switch (BoardStore::ReadRegister(r)) {
                               case RegisterOutcome::IdTaken:
@@ -193,9 +223,9 @@ void BoardHandlers::Register(const Call& call) const {
 void BoardHandlers::SetName(const Call& call, const Credentials& who) const {
     const json doc = bv::ParseObject(call.req.body);
     const std::string name = bv::Name(doc, "name");
-    const BoardStore::Call script = store_.SetName(who, name);
+    BoardStore::Call script = store_.SetName(who, name);
     const std::string refused = "401 " + call.req.method + " " + call.req.path + " from " + call.peer + ": wrong token" + Claimed(who);
-    call.redis.Script(*script.script, script.keysAndArgs,
+    call.redis.Script(*script.script, std::move(script.keysAndArgs),
                       call.Then([this, id = who.playerId, name, refused](const redisReply* r, const Respond& respond) {
                           if (!BoardStore::ReadSetName(r)) {
                               Log(refused);
@@ -209,7 +239,7 @@ void BoardHandlers::Report(const Call& call, const Credentials& who, const std::
     const json doc = bv::ParseObject(call.req.body);
     const std::string reportId = bv::ReportId(doc);
     const int64_t score = bv::Score(doc);
-    const BoardStore::Call script = store_.Report(who, board, reportId, score);
+    BoardStore::Call script = store_.Report(who, board, reportId, score);
     const std::string what = call.req.method + " " + call.req.path + " from " + call.peer;
     const std::string refused = "401 " + what + ": wrong token" + Claimed(who);
     const std::string limited = "429 " + what + " player " + who.playerId + ": more than " +
@@ -219,7 +249,7 @@ void BoardHandlers::Report(const Call& call, const Credentials& who, const std::
     // holds the report, and a replica that joins later copies it.
     const int wait = primary_.replicas() > 0 ? replicaWaitMs_ : 0;
     call.redis.Script(
-        *script.script, script.keysAndArgs,
+        *script.script, std::move(script.keysAndArgs),
         call.Then([this, reportId, refused, limited, &redis, wait, what](const redisReply* r, const Respond& respond) {
             const ReportOutcome out = BoardStore::ReadReport(r);
             if (out.kind == ReportOutcome::Kind::Unauthorised) {
@@ -232,10 +262,10 @@ void BoardHandlers::Report(const Call& call, const Credentials& who, const std::
                                               " a minute",
                                      60));
             }
-            HttpResponse ok = Json(200, json{{"reportId", reportId},
-                                             {"score", out.score},
-                                             {"best", out.best},
-                                             {"repeated", out.kind == ReportOutcome::Kind::Repeated}});
+            HttpResponse ok{200, "{\"reportId\":", 0};
+            AppendString(ok.body, reportId);
+            ok.body += ",\"score\":" + std::to_string(out.score) + ",\"best\":" + std::to_string(out.best) +
+                       ",\"repeated\":" + (out.kind == ReportOutcome::Kind::Repeated ? "true}" : "false}");
             if (wait <= 0) return respond(std::move(ok));
             // Acknowledged only once a replica holds it, so a failover cannot lose it. A repeat is
             // waited for too: its first answer may never have reached a replica.
@@ -254,33 +284,43 @@ void BoardHandlers::Report(const Call& call, const Credentials& who, const std::
 void BoardHandlers::Page(const Call& call, const Credentials& who, const std::string& board) const {
     const Span span = bv::SpanOf(call.req.param("span"));
     const int count = bv::Count(call.req.param("count"));
-    const BoardStore::Call script = store_.Page(who, board, span, count);
+    BoardStore::Call script = store_.Page(who, board, span, count);
     const std::string refused = "401 " + call.req.method + " " + call.req.path + " from " + call.peer + ": wrong token" + Claimed(who);
-    call.redis.Script(*script.script, script.keysAndArgs,
+    call.redis.Script(*script.script, std::move(script.keysAndArgs),
                       call.Then([this, board, span, id = who.playerId, refused](const redisReply* r, const Respond& respond) {
                           PageOutcome page = BoardStore::ReadPage(r);
                           if (!page.authorised) {
                               Log(refused);
                               return respond(Error(401, "the token is not valid"));
                           }
-                          json scores = json::array();
-                          for (const RankedScore& s : page.scores) scores.push_back(Entry(s));
-                          json own = nullptr;
+                          HttpResponse answer{200, "{\"board\":", 0};
+                          answer.body.reserve(64 + 64 * page.scores.size());
+                          AppendString(answer.body, board);
+                          answer.body += ",\"player\":";
                           if (page.own) {
                               page.own->playerId = id;
-                              own = Entry(*page.own);
+                              AppendEntry(answer.body, *page.own);
+                          } else {
+                              answer.body += "null";
                           }
-                          respond(Json(200, json{{"board", board}, {"span", SpanName(span)}, {"scores", std::move(scores)},
-                                                 {"player", std::move(own)}}));
+                          answer.body += ",\"scores\":[";
+                          for (size_t i = 0; i < page.scores.size(); ++i) {
+                              if (i) answer.body += ',';
+                              AppendEntry(answer.body, page.scores[i]);
+                          }
+                          answer.body += "],\"span\":";
+                          AppendString(answer.body, SpanName(span));
+                          answer.body += '}';
+                          respond(std::move(answer));
                       }));
 }
 
 void BoardHandlers::Profiles(const Call& call, const Credentials& who) const {
     const json doc = bv::ParseObject(call.req.body);
     std::vector<std::string> ids = bv::Ids(doc);
-    const BoardStore::Call script = store_.Names(who, ids);
+    BoardStore::Call script = store_.Names(who, ids);
     const std::string refused = "401 " + call.req.method + " " + call.req.path + " from " + call.peer + ": wrong token" + Claimed(who);
-    call.redis.Script(*script.script, script.keysAndArgs,
+    call.redis.Script(*script.script, std::move(script.keysAndArgs),
                       call.Then([this, ids = std::move(ids), refused](const redisReply* r, const Respond& respond) {
                           const NamesOutcome names = BoardStore::ReadNames(r, ids);
                           if (!names.authorised) {

@@ -112,7 +112,7 @@ void RedisLink::OnReply(redisAsyncContext* c, void* reply, void* privdata) {
     RedisLink* link = p->link;
     // The context is going away (the link is destroyed or left a former primary) or broke.
     const bool current = c->data == link && link->ac_ == c;
-    if (!r) return p->done(nullptr, current ? link->lastFailure_ : std::string("the Redis primary changed"));
+    if (!r) return p->done(nullptr, c->data == link ? link->lastFailure_ : std::string("the Redis primary changed"));
     if (r->type == REDIS_REPLY_ERROR) {
         if (p->script && Starts(r, "NOSCRIPT") && current) {
             // Sent whole this once; Redis keeps it for the EVALSHAs after it.

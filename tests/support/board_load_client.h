@@ -359,8 +359,11 @@ struct CheckResult {
 };
 
 // Every acknowledged report is in the Redis at address.
+// boardInKey: report records are cr:report:<player>:<board>:<id> (false: cr:report:<player>:<id>,
+// as before the board was part of the key).
 inline CheckResult CheckAcknowledged(const std::string& address, const std::string& board,
-                                     const std::vector<LoadPlayer>& players, const std::vector<LoadAcked>& acked) {
+                                     const std::vector<LoadPlayer>& players, const std::vector<LoadAcked>& acked,
+                                     bool boardInKey = true) {
     CheckResult out;
     RedisPool pool(address, "");
     auto conn = pool.Take();
@@ -370,8 +373,8 @@ inline CheckResult CheckAcknowledged(const std::string& address, const std::stri
     for (size_t i = 0; i < acked.size(); i += batch) {
         std::vector<std::vector<std::string>> cmds;
         for (size_t k = i; k < std::min(acked.size(), i + batch); ++k) {
-            cmds.push_back({"EXISTS", "cr:report:" + players[static_cast<size_t>(acked[k].player)].id + ":" + board + ":" +
-                                          acked[k].reportId});
+            cmds.push_back({"EXISTS", "cr:report:" + players[static_cast<size_t>(acked[k].player)].id + ":" +
+                                          (boardInKey ? board + ":" : std::string()) + acked[k].reportId});
         }
         for (const RedisReply& r : conn.Pipeline(cmds)) out.missing += r.integer() == 1 ? 0 : 1;
     }
