@@ -42,8 +42,9 @@ struct BoardServiceOptions {
     int registrationsPerMinute = 30;  // one source address's
     int loops = 2;                    // event loops (threads)
     int maxConnections = 10000;       // live connections over all loops; more are refused at once
-    std::chrono::milliseconds requestDeadline{2000};  // headers and body of a request, from its first byte
-    std::chrono::milliseconds idleTimeout{60000};     // a keep-alive connection with no request
+    // Headers and body of a request, from its first byte (the first request's from the accept).
+    std::chrono::milliseconds requestDeadline{2000};
+    std::chrono::milliseconds idleTimeout{60000};  // a keep-alive connection between requests
     int replicaWaitMs = -1;  // WAIT 1 <ms> after each report; -1: 100 with sentinels, none without
     bool verbose = false;    // a log line for every request, not only refusals and failures
     BoardStore::Clock clock;

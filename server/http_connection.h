@@ -10,7 +10,7 @@ class ServiceLoop;
 
 struct HttpConnection {
     enum class State {
-        Idle,     // between requests; the idle timeout runs
+        Idle,     // between requests; the idle timeout runs (before the first, the deadline)
         Reading,  // a request has begun; its deadline runs
         Busy,     // a whole request is being answered (Redis); further bytes wait in input
         Closing,  // the last answer is being written, then the socket closes

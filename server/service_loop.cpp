@@ -105,7 +105,10 @@ void ServiceLoop::Accept(int fd, sockaddr* addr) {
     c->timer = evtimer_new(base_, OnTimer, c.get());
     event_add(c->readable, nullptr);
     connections_.emplace(c.get(), c);
-    ArmIdle(c);
+    // A new connection has the request deadline for its first request, counted from now: one that
+    // stays silent is closed as soon as a slow one. Only a client that has been answered may wait
+    // idle between requests.
+    ArmDeadline(c);
 }
 
 void ServiceLoop::ArmIdle(const Connection& c) { evtimer_add(c->timer, idle_); }
@@ -154,9 +157,10 @@ void ServiceLoop::Read(const Connection& c) {
     }
     if (c->state == HttpConnection::State::Closing) return;
     if (c->state == HttpConnection::State::Idle && !c->input.empty()) {
-        // The request's deadline runs from its first byte, whatever pace the rest comes at.
+        // The request's deadline runs from its first byte (the first request's from the accept),
+        // whatever pace the rest comes at.
         c->state = HttpConnection::State::Reading;
-        ArmDeadline(c);
+        if (c->serial > 0) ArmDeadline(c);
     }
     if (c->state == HttpConnection::State::Busy) {
         if (c->input.size() >= kMaxPendingInput) {

@@ -27,7 +27,7 @@ using namespace std::chrono;
 
 constexpr const char* kBoard = "CgkIcr0und0001EAIQ";
 constexpr int kMaxConnections = 200;
-constexpr int kDeadlineMs = 400;
+constexpr int kDeadlineMs = 1000;
 constexpr int kRegistrationsPerMinute = 20;
 
 // Monday 2026-12-21, noon UTC.
@@ -145,6 +145,24 @@ protected:
             got.append(buf, static_cast<size_t>(n));
         }
         return got;
+    }
+    // One whole answer (headers and its Content-Length of body), or what came within waitMs.
+    static std::string ReadAnswer(int fd, int waitMs = 2000) {
+        std::string got;
+        char buf[4096];
+        pollfd p{fd, POLLIN, 0};
+        for (;;) {
+            const size_t head = got.find("\r\n\r\n");
+            if (head != std::string::npos) {
+                const size_t cl = got.find("Content-Length: ");
+                const size_t length = cl < head ? std::strtoul(got.c_str() + cl + 16, nullptr, 10) : 0;
+                if (got.size() >= head + 4 + length) return got;
+            }
+            if (poll(&p, 1, waitMs) != 1) return got;
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) return got;
+            got.append(buf, static_cast<size_t>(n));
+        }
     }
     // Whether the service has closed fd (or answered on it) by now.
     static bool Closed(int fd) {
@@ -467,13 +485,14 @@ TEST_F(BoardServiceTest, TokensOfPlayersWhoNeverReportExpire) {
 }
 
 TEST_F(BoardServiceTest, SlowClientsHoldNoRequestBack) {
-    // 70 requests whose headers never end, each on its own connection.
+    // 70 requests whose headers never end, each on its own connection, and one that says nothing.
     std::vector<int> slow;
     for (int i = 0; i < 70; ++i) {
         slow.push_back(Connect());
         SendText(slow.back(), "POST /v1/players HTTP/1.1\r\nHost: x\r\n");
     }
-    WaitForConnections(70);
+    const int silent = Connect();
+    WaitForConnections(71);
     Player p = Register("Quick");
     EXPECT_FALSE(p.id.empty());
     // Answered while every slow one was still open, well inside their deadline.
@@ -493,13 +512,22 @@ TEST_F(BoardServiceTest, SlowClientsHoldNoRequestBack) {
         EXPECT_EQ(Receive(fd, 3000).rfind("HTTP/1.1 408 ", 0), 0u);
         close(fd);
     }
+    // The silent one is closed by the same deadline, with nothing to answer.
+    EXPECT_EQ(Receive(silent, 3000), "");
+    EXPECT_TRUE(Closed(silent));
+    close(silent);
     WaitForConnections(0);
 }
 
 TEST_F(BoardServiceTest, ConnectionsOverTheCapAreRefusedAtOnce) {
     WaitForConnections(0);
+    // Keep-alive connections that were answered once and wait for their next request.
     std::vector<int> idle;
-    for (int i = 0; i < kMaxConnections; ++i) idle.push_back(Connect());
+    for (int i = 0; i < kMaxConnections; ++i) {
+        idle.push_back(Connect());
+        SendText(idle.back(), "GET /v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    for (int fd : idle) ASSERT_EQ(ReadAnswer(fd).rfind("HTTP/1.1 200 ", 0), 0u);
     WaitForConnections(kMaxConnections);
     const int extra = Connect();
     const std::string refused = Receive(extra, 2000);
@@ -508,7 +536,7 @@ TEST_F(BoardServiceTest, ConnectionsOverTheCapAreRefusedAtOnce) {
     close(extra);
     // The idle ones are served as before, and a closed one makes room.
     SendText(idle[0], "GET /v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_EQ(Receive(idle[0], 500).rfind("HTTP/1.1 200 ", 0), 0u);
+    EXPECT_EQ(ReadAnswer(idle[0]).rfind("HTTP/1.1 200 ", 0), 0u);
     close(idle[1]);
     WaitForConnections(kMaxConnections - 1);
     EXPECT_FALSE(Register("Room").id.empty());

@@ -323,13 +323,28 @@ private:
     int run_ = 0;
 };
 
-// Connections that stay open without sending anything.
+// Keep-alive connections that made one request (GET /v1/health) and then stay open without
+// another, as games between two reports do.
 class IdleConnections {
 public:
     IdleConnections(const std::vector<int>& ports, int n) {
+        const std::string health = "GET /v1/health HTTP/1.1\r\nHost: b\r\n\r\n";
         for (int i = 0; i < n; ++i) {
             const int fd = board_load::Dial(ports[static_cast<size_t>(i) % ports.size()]);
-            if (fd >= 0) fds_.push_back(fd);
+            if (fd < 0) continue;
+            std::string buf;
+            char chunk[1024];
+            int status = 0;
+            pollfd p{fd, POLLIN, 0};
+            if (send(fd, health.data(), health.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(health.size())) {
+                while (!board_load::AnswerEnd(buf, status) && poll(&p, 1, 2000) == 1) {
+                    const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+                    if (got <= 0) break;
+                    buf.append(chunk, static_cast<size_t>(got));
+                }
+            }
+            if (status == 200) fds_.push_back(fd);
+            else close(fd);
         }
     }
     ~IdleConnections() { Close(); }

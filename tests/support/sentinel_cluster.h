@@ -38,30 +38,31 @@ public:
     // Starts everything and returns once the replica is in sync and each sentinel knows the
     // replica and the other two sentinels.
     void Start() {
-        for (int i = 0; i < 2; ++i) redisPorts_.push_back(FreePort());
-        for (int i = 0; i < 3; ++i) sentinelPorts_.push_back(FreePort());
         for (int i = 0; i < 2; ++i) {
             const std::string d = (dir_ / ("redis" + std::to_string(i))).string();
             std::filesystem::create_directories(d);
-            std::vector<std::string> args = {"redis-server", "--port", std::to_string(redisPorts_[i]), "--bind", "127.0.0.1",
-                                             "--save", "", "--appendonly", "yes", "--appendfsync", "always", "--dir", d,
-                                             "--logfile", d + "/redis.log", "--daemonize", "no"};
-            if (i == 1) {
-                args.insert(args.end(), {"--replicaof", "127.0.0.1", std::to_string(redisPorts_[0])});
-            }
-            redisPids_.push_back(Spawn(args));
+            redisPids_.push_back(SpawnOnFreePort([&](int port) {
+                std::vector<std::string> args = {"redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1",
+                                                 "--save", "", "--appendonly", "yes", "--appendfsync", "always", "--dir", d,
+                                                 "--logfile", d + "/redis.log", "--daemonize", "no"};
+                if (i == 1) args.insert(args.end(), {"--replicaof", "127.0.0.1", std::to_string(redisPorts_[0])});
+                return args;
+            }, redisPorts_));
         }
         Await([&] { return Info(redisPorts_[1], "replication").find("master_link_status:up") != std::string::npos; },
               "the replica to sync");
         for (int i = 0; i < 3; ++i) {
-            const std::string conf = (dir_ / ("sentinel" + std::to_string(i) + ".conf")).string();
-            std::ofstream(conf) << "port " << sentinelPorts_[i] << "\nbind 127.0.0.1\ndaemonize no\n"
-                                << "dir " << dir_.string() << "\nlogfile " << (dir_ / ("sentinel" + std::to_string(i) + ".log")).string()
-                                << "\nsentinel monitor " << kMaster << " 127.0.0.1 " << redisPorts_[0] << " 2\n"
-                                << "sentinel down-after-milliseconds " << kMaster << " 400\n"
-                                << "sentinel failover-timeout " << kMaster << " 4000\n"
-                                << "sentinel parallel-syncs " << kMaster << " 1\n";
-            Spawn({"redis-sentinel", conf});
+            SpawnOnFreePort([&](int port) {
+                const std::string conf = (dir_ / ("sentinel" + std::to_string(i) + ".conf")).string();
+                std::ofstream(conf) << "port " << port << "\nbind 127.0.0.1\ndaemonize no\n"
+                                    << "dir " << dir_.string() << "\nlogfile "
+                                    << (dir_ / ("sentinel" + std::to_string(i) + ".log")).string()
+                                    << "\nsentinel monitor " << kMaster << " 127.0.0.1 " << redisPorts_[0] << " 2\n"
+                                    << "sentinel down-after-milliseconds " << kMaster << " 400\n"
+                                    << "sentinel failover-timeout " << kMaster << " 4000\n"
+                                    << "sentinel parallel-syncs " << kMaster << " 1\n";
+                return std::vector<std::string>{"redis-sentinel", conf};
+            }, sentinelPorts_);
         }
         for (int port : sentinelPorts_) {
             Await([&] {
@@ -123,6 +124,39 @@ private:
         close(fd);
         return ntohs(a.sin_port);
     }
+    // Starts the server that args(port) describes on a free port and returns once it answers PING;
+    // a port taken meanwhile by another process is given up for the next free one.
+    template <typename Args>
+    pid_t SpawnOnFreePort(Args args, std::vector<int>& ports) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const int port = FreePort();
+            const pid_t pid = Spawn(args(port));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (std::chrono::steady_clock::now() < end) {
+                if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // it could not start (the port?)
+                if (Pings(port)) {
+                    ports.push_back(port);
+                    return pid;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            Kill(pid);
+            std::erase(pids_, pid);
+        }
+        throw std::runtime_error("cannot start " + args(0).front() + " on a free port");
+    }
+    static bool Pings(int port) {
+        timeval tv{0, 200000};
+        redisContext* c = redisConnectWithTimeout("127.0.0.1", port, tv);
+        bool ok = false;
+        if (c && !c->err) {
+            auto* r = static_cast<redisReply*>(redisCommand(c, "PING"));
+            ok = r && r->type == REDIS_REPLY_STATUS;
+            if (r) freeReplyObject(r);
+        }
+        if (c) redisFree(c);
+        return ok;
+    }
     pid_t Spawn(std::vector<std::string> args) {
         const pid_t pid = fork();
         if (pid < 0) throw std::runtime_error("cannot fork " + args[0]);
@@ -138,7 +172,8 @@ private:
     }
     static void Kill(pid_t p) {
         if (p <= 0) return;
-        if (::kill(p, SIGKILL) == 0) waitpid(p, nullptr, 0);
+        // Only a child of ours that has not been reaped yet.
+        if (waitpid(p, nullptr, WNOHANG) == 0 && ::kill(p, SIGKILL) == 0) waitpid(p, nullptr, 0);
     }
     static std::string Info(int port, const char* section) {
         timeval tv{0, 300000};
@@ -153,10 +188,20 @@ private:
         return out;
     }
     template <typename Ready>
-    static void Await(Ready ready, const char* what) {
+    void Await(Ready ready, const char* what) const {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!ready()) {
-            if (std::chrono::steady_clock::now() > end) throw std::runtime_error(std::string("timed out waiting for ") + what);
+            if (std::chrono::steady_clock::now() > end) {
+                // What the servers said about it goes with the failure.
+                std::string logs;
+                for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+                    if (e.path().extension() != ".log") continue;
+                    std::ifstream in(e.path());
+                    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                    logs += "\n--- " + e.path().filename().string() + "\n" + all.substr(all.size() > 1500 ? all.size() - 1500 : 0);
+                }
+                throw std::runtime_error(std::string("timed out waiting for ") + what + logs);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
