@@ -102,12 +102,14 @@ TEST(RedisAddress, IsReadStrictly) {
             EXPECT_EQ(a->host, c.host) << c.text;
             EXPECT_EQ(a->port, c.port) << c.text;
         }
-        if (!c.ok) EXPECT_FALSE(why.empty()) << c.text;
+        if (!c.ok) {
+            EXPECT_FALSE(why.empty()) << c.text;
+        }
     }
     std::string why;
-    const auto unix = RedisAddress::Parse("unix:/run/redis/redis.sock", why);
-    ASSERT_TRUE(unix);
-    EXPECT_EQ(unix->unixPath, "/run/redis/redis.sock");
+    const auto socket = RedisAddress::Parse("unix:/run/redis/redis.sock", why);
+    ASSERT_TRUE(socket);
+    EXPECT_EQ(socket->unixPath, "/run/redis/redis.sock");
 
     const auto list = RedisAddress::ParseList("127.0.0.1:26379,127.0.0.1:26380", why);
     ASSERT_TRUE(list);
