@@ -83,8 +83,6 @@ BoardService::~BoardService() {
     for (int fd : sockets_) close(fd);
 }
 
-void BoardService::Log(std::string_view line) const { handlers_->Log(line); }
-
 bool BoardService::Ping(std::string& why) {
     if (!primary_->Refresh()) {
         why = "no sentinel names a primary for " + primary_->describe();

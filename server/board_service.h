@@ -10,9 +10,10 @@
 //   GET  /v1/health                                             -> 200 when Redis answers
 //
 // Errors are {"error": "<what was wrong>"} with 400 (bad input), 401 (no or wrong token), 404
-// (unknown path or leaderboard), 408 (a request slower than its deadline), 413 (body over 16 KiB),
-// 429 (too many reports or registrations, with Retry-After), 503 (no Redis primary; also every
-// connection over the cap).
+// (unknown path or leaderboard), 405 (a known path with another method), 408 (a request slower
+// than its deadline), 413 (body over 16 KiB), 429 (too many reports or registrations, with
+// Retry-After), 431 (headers over 8 KiB), 501 (a transfer encoding other than chunked), 503 (no
+// Redis primary; also every connection over the cap).
 //
 // A small pool of event loops serves it; each holds its connections (a few KiB each, idle or not)
 // and one pipelined connection to Redis, so a slow client costs a timer, never a thread.
@@ -71,8 +72,6 @@ public:
     int liveConnections() const { return live_.load(); }
 
 private:
-    void Log(std::string_view line) const;
-
     BoardServiceOptions options_;
     std::unique_ptr<PrimaryLocator> primary_;
     BoardStore store_;
