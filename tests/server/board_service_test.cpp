@@ -344,6 +344,8 @@ TEST_F(BoardServiceTest, BadInputIsRefusedWithAClearError) {
         {"count not a number", "GET", page + "?count=ten", "", 400},
         {"profile ids not an array", "POST", "/v1/profiles", R"({"ids": "abc"})", 400},
         {"profile id as a number", "POST", "/v1/profiles", R"({"ids": [1]})", 400},
+        {"no such call", "GET", "/v1/nothing", "", 404},
+        {"a page with POST", "POST", page, "{}", 405},
     };
     for (const Case& c : cases) {
         Answer a = Call(c.method, c.path, c.body, p.token);
