@@ -4,7 +4,7 @@
 //                     | --sentinel HOST:PORT[,HOST:PORT...] --master NAME)
 //                    --board ID [--board ID ...] [--listen 127.0.0.1] [--port 8080]
 //                    [--rate-limit 10] [--registration-limit 30] [--loops 2] [--max-connections 10000]
-//                    [--deadline-ms 2000] [--idle-seconds 60] [--replica-wait-ms MS]
+//                    [--deadline-ms 2000] [--idle-seconds 60] [--answer-ms 5000] [--replica-wait-ms MS]
 //                    [--startup-wait 30] [--verbose]
 //
 // Checks its arguments, then waits (at most --startup-wait seconds) until Redis answers PING, and
@@ -34,7 +34,7 @@ namespace {
                  "usage: clearround-board (--redis unix:PATH|HOST:PORT | --sentinel HOST:PORT,... --master NAME)\n"
                  "       --board ID [--board ID ...] [--listen HOST] [--port N] [--rate-limit N]\n"
                  "       [--registration-limit N] [--loops N] [--max-connections N] [--deadline-ms N]\n"
-                 "       [--idle-seconds N] [--replica-wait-ms N] [--startup-wait S] [--verbose]\n",
+                 "       [--idle-seconds N] [--answer-ms N] [--replica-wait-ms N] [--startup-wait S] [--verbose]\n",
                  why.c_str());
     std::exit(2);
 }
@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
         else if (a == "--max-connections") options.maxConnections = Number(a, value(), 1, 1000000);
         else if (a == "--deadline-ms") options.requestDeadline = std::chrono::milliseconds(Number(a, value(), 10, 600000));
         else if (a == "--idle-seconds") options.idleTimeout = std::chrono::seconds(Number(a, value(), 1, 86400));
+        else if (a == "--answer-ms") options.answerDeadline = std::chrono::milliseconds(Number(a, value(), 10, 600000));
         else if (a == "--replica-wait-ms") options.replicaWaitMs = Number(a, value(), 0, 60000);
         else if (a == "--startup-wait") startupWait = Number(a, value(), 0, 3600);
         else if (a == "--verbose") options.verbose = true;

@@ -46,6 +46,7 @@ struct BoardServiceOptions {
     // Headers and body of a request, from its first byte (the first request's from the accept).
     std::chrono::milliseconds requestDeadline{2000};
     std::chrono::milliseconds idleTimeout{60000};  // a keep-alive connection between requests
+    std::chrono::milliseconds answerDeadline{5000};  // Redis's answer to a whole request, else 503
     int replicaWaitMs = -1;  // WAIT 1 <ms> after each report; -1: 100 with sentinels, none without
     bool verbose = false;    // a log line for every request, not only refusals and failures
     BoardStore::Clock clock;

@@ -1,6 +1,7 @@
 #pragma once
 // One client connection of a service loop: its socket, the bytes of the request being read, the
-// answer being written, and its one timer (the request's deadline, or the idle timeout).
+// answer being written, and its one timer (the request's deadline, Redis's time to answer it, or
+// the idle timeout).
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -12,7 +13,7 @@ struct HttpConnection {
     enum class State {
         Idle,     // between requests; the idle timeout runs (before the first, the deadline)
         Reading,  // a request has begun; its deadline runs
-        Busy,     // a whole request is being answered (Redis); further bytes wait in input
+        Busy,     // a whole request is being answered (Redis, with its deadline); further bytes wait
         Closing,  // the last answer is being written, then the socket closes
     };
 

@@ -52,6 +52,8 @@ ServiceLoop::ServiceLoop(int listenFd, const BoardServiceOptions& options, const
     const timeval idle = Tv(options.idleTimeout), deadline = Tv(options.requestDeadline);
     idle_ = event_base_init_common_timeout(base_, &idle);
     deadline_ = event_base_init_common_timeout(base_, &deadline);
+    const timeval answer = Tv(options.answerDeadline);
+    answer_ = event_base_init_common_timeout(base_, &answer);
 }
 
 ServiceLoop::~ServiceLoop() {
@@ -135,6 +137,12 @@ void ServiceLoop::OnTimer(int, short, void* arg) {
         if (loop->options_.verbose) loop->handlers_.Log("408 from " + c->peer + ": the request was not whole in time");
         c->closeAfterAnswer = true;
         loop->Answer(c, Refusal(408, "the request did not arrive in time"));
+    } else if (c->state == HttpConnection::State::Busy) {
+        loop->handlers_.LogUnavailable("503 from " + c->peer + ": Redis did not answer in time");
+        // A late answer from Redis finds another serial and is dropped.
+        ++c->serial;
+        loop->Answer(c, Refusal(503, "the leaderboard's store did not answer in time; try again later"));
+        if (c->state == HttpConnection::State::Reading) loop->Parse(c);
     } else {
         loop->Close(c);  // idle, or done with a closing answer
     }
@@ -193,7 +201,8 @@ void ServiceLoop::Parse(const Connection& c) {
         c->input.erase(0, p.consumed);
         c->state = HttpConnection::State::Busy;
         c->closeAfterAnswer = !p.request.keepAlive;
-        evtimer_del(c->timer);
+        // Redis has this long to answer; a primary that hangs costs the client a 503, not a wait.
+        evtimer_add(c->timer, answer_);
         const uint64_t serial = ++c->serial;
         std::weak_ptr<HttpConnection> weak = c;
         handlers_.Handle(p.request, c->peer, *redis_, [this, weak, serial](HttpResponse r) {

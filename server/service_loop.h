@@ -56,6 +56,7 @@ private:
     std::unique_ptr<RedisLink> redis_;
     const timeval* idle_ = nullptr;      // libevent's common timeouts: O(1) to arm
     const timeval* deadline_ = nullptr;
+    const timeval* answer_ = nullptr;
     std::unordered_map<HttpConnection*, Connection> connections_;
     std::thread thread_;
 };

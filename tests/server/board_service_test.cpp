@@ -46,6 +46,7 @@ protected:
         o.registrationsPerMinute = kRegistrationsPerMinute;
         o.maxConnections = kMaxConnections;
         o.requestDeadline = std::chrono::milliseconds(kDeadlineMs);
+        o.answerDeadline = std::chrono::milliseconds(kDeadlineMs);
         o.clock = [] { return system_clock::time_point{seconds{now_.load()}}; };
         o.log = [](std::string_view line) {
             std::lock_guard<std::mutex> lock(logMutex_);
@@ -436,6 +437,25 @@ TEST_F(BoardServiceTest, RedisAwayIsA503AndTheServiceRecoversWhenItIsBack) {
     EXPECT_EQ(Page(p).body["player"]["score"], 42);
     EXPECT_EQ(Report(p, 43, "during").status, 200);
     EXPECT_EQ(Page(p).body["player"]["score"], 43);
+}
+
+TEST_F(BoardServiceTest, ARedisThatHangsIsA503InTimeAndNothingIsCountedTwice) {
+    Player p = Register("P");
+    redis_->Pause();
+    Answer stalled = Report(p, 77, "held");
+    redis_->Resume();
+    EXPECT_EQ(stalled.status, 503);
+    EXPECT_THAT(stalled.body.value("error", ""), ::testing::HasSubstr("did not answer in time"));
+    // Redis runs the report once it thaws; the game's outbox sends it again and is told so.
+    RedisPool pool(redis_->address(), "");
+    const std::string record = "cr:report:" + p.id + ":" + kBoard + ":held";
+    for (int i = 0; i < 200 && pool.Take().Command({"EXISTS", record}).integer() == 0; ++i) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    Answer again = Report(p, 77, "held");
+    ASSERT_EQ(again.status, 200);
+    EXPECT_TRUE(again.body["repeated"]);
+    EXPECT_EQ(Page(p).body["player"]["score"], 77);
 }
 
 TEST_F(BoardServiceTest, AReportIdBelongsToItsBoard) {
