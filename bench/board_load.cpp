@@ -1,60 +1,71 @@
 // Load on the shared leaderboard service, on this machine only (loopback and a Unix socket).
 //
-//   bench_board_load [--seconds 60] [--players 2000] [--connections 50] [--restart-at SECONDS|0]
-//                    [--everysec 1]   (appendfsync everysec instead of always, to compare)
+//   bench_board_load [--seconds 20] [--players 2000] [--connections 64] [--instances 2]
+//                    [--idle 5000] [--everysec 1] [--restart 1]
+//   bench_board_load --failover 1 [--seconds 10] [--players 2000] [--connections 64]
+//   bench_board_load --board-exe PATH --before 1 [--idle 0] ...   (a build of the service from
+//                    before its event loops, which knows only --rate-limit and --threads, for the
+//                    figures before and after in the same run)
 //
-// Starts a private redis-server (append-only file, appendfsync always) and clearround-board, registers
-// the players, then lets the connections report scores and load pages (half each) until the time is
-// up. Halfway through (or at --restart-at) redis-server is killed with SIGKILL and started again on its
-// append-only file. Prints reports and pages a second, p50/p99 latency, errors by kind, and checks that
-// every report the service acknowledged is still in Redis afterwards. The service runs with a rate
-// limit high enough not to refuse the benchmark's reports.
-#include <hiredis/hiredis.h>
-#include <httplib.h>
+// Starts a private redis-server (append-only file, appendfsync always unless --everysec) and
+// --instances copies of clearround-board on it, registers the players, then measures in phases of
+// --seconds each, with the connections spread over the instances, every connection alternating a
+// score report and a page load (requests are written by a few event-driven client threads, so the
+// client costs little of the cores it shares with the service):
+//   1. the load alone;
+//   2. the same load while --idle further connections are held open without a request (the
+//      services' memory is read meanwhile);
+//   3. with --restart 1, the load while redis-server is killed (SIGKILL) halfway and started
+//      again on its append-only file.
+// With --failover 1 it runs instead a primary, a replica and three sentinels on loopback ports,
+// the instances following the primary through them, and kills the primary (SIGKILL) halfway through
+// one phase of load; the reports refused meanwhile are sent again (as a game's outbox does) until
+// acknowledged, and the new primary must hold every acknowledged one. It prints the time from the
+// kill to the last refusal and the acknowledged reports lost.
+// Then redis-benchmark runs against the same Redis (SET, ZADD, ZREVRANGE 0 9 WITHSCORES, 50
+// clients) for the ratio, and every report a service acknowledged is checked: its report record is
+// in Redis and its player's best is at least its score. Exit status 1 when one is missing or a
+// request failed outside the restart.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/board_load_client.h"
 #include "redis_pool.h"
 #include "support/board_process.h"
 #include "support/redis_process.h"
+#include "support/sentinel_cluster.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using nlohmann::json;
 constexpr const char* kBoard = "CgkIcr0und0001EAIQ";
 
-struct Player {
-    std::string id, token;
-};
-
-struct Acked {
-    int player;
-    std::string reportId;
-    int64_t score;
-};
-
-struct WorkerFigures {
-    std::vector<double> reportMs, pageMs;
-    std::map<std::string, long> errors;  // "during restart: 503", "429", ...
-    std::vector<Acked> acked;
-};
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+std::string Text(int argc, char** argv, const char* name, const std::string& fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == name) return argv[i + 1];
+    }
+    return fallback;
 }
 
 int Flag(int argc, char** argv, const char* name, int fallback) {
@@ -64,159 +75,193 @@ int Flag(int argc, char** argv, const char* name, int fallback) {
     return fallback;
 }
 
+long RssKiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+// redis-benchmark's requests a second for one test, run now against the socket.
+double RedisBenchmark(const std::string& socket, const std::string& test) {
+    const std::string cmd = "redis-benchmark -s " + socket + " -c 50 -n 300000 -q -P 1 " + test + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return 0;
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    // "SET: 51234.56 requests per second, p50=0.5 msec" (lines rewritten with \r as it runs)
+    const auto at = out.rfind(": ");
+    const auto rps = out.find(" requests per second", at == std::string::npos ? 0 : at);
+    if (at == std::string::npos || rps == std::string::npos) return 0;
+    return std::atof(out.c_str() + at + 2);
+}
+
+void Print(const char* phase, const LoadFigures& f, double seconds) {
+    std::printf("%s: reports %.0f/s (p50 %.2f ms, p99 %.2f ms), pages %.0f/s (p50 %.2f ms, p99 %.2f ms)", phase,
+                static_cast<double>(f.reportMs.size()) / seconds, LoadFigures::Percentile(f.reportMs, 0.5),
+                LoadFigures::Percentile(f.reportMs, 0.99), static_cast<double>(f.pageMs.size()) / seconds,
+                LoadFigures::Percentile(f.pageMs, 0.5), LoadFigures::Percentile(f.pageMs, 0.99));
+    if (f.errors.empty()) std::printf(", no errors\n");
+    else {
+        for (auto& [k, n] : f.errors) std::printf(", %ld x %s", n, k.c_str());
+        std::printf("\n");
+    }
+}
+
+int Failover(int seconds, int playersWanted, int connections, int instances) {
+    SentinelCluster cluster;
+    cluster.Start();
+    std::vector<std::unique_ptr<BoardProcess>> boards;
+    std::vector<int> ports;
+    for (int i = 0; i < instances; ++i) {
+        boards.push_back(std::make_unique<BoardProcess>(
+            CR_BOARD_EXE, "", std::vector<std::string>{kBoard},
+            std::vector<std::string>{"--sentinel", cluster.sentinels(), "--master", SentinelCluster::kMaster,
+                                     "--rate-limit", "1000000", "--registration-limit", "100000000", "--loops", "2"}));
+        boards.back()->Start();
+        ports.push_back(boards.back()->port());
+    }
+    std::printf("clearround-board failover: %d s of load, %d players, %d connections over %d instances, "
+                "primary + replica + 3 sentinels (down-after 400 ms), appendfsync always\n",
+                seconds, playersWanted, connections, instances);
+    const std::vector<LoadPlayer> players = RegisterPlayers(ports, playersWanted, connections);
+    if (std::any_of(players.begin(), players.end(), [](const LoadPlayer& p) { return p.id.empty(); })) return 1;
+    LoadClient load(ports, kBoard, players, connections);
+    Clock::time_point killed;
+    LoadFigures f = load.Run(std::chrono::seconds(seconds), [&] {
+        killed = Clock::now();
+        cluster.KillPrimary();
+    });
+    Print("load with the primary killed halfway", f, seconds);
+    if (!cluster.AwaitFailover(std::chrono::seconds(30))) {
+        std::printf("no failover within 30 s\n");
+        return 1;
+    }
+    long unsent = 0;
+    for (const LoadAcked& a : f.refused) {
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        int status = 0;
+        for (int k = 0; status != 200 && Clock::now() < end; ++k) {
+            status = board_load::Exchange(ports[static_cast<size_t>(k) % ports.size()],
+                                          ReportRequest(kBoard, players[static_cast<size_t>(a.player)], a)).first;
+            if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (status == 200) f.acked.push_back(a);
+        else ++unsent;
+    }
+    const double lastRefusal = f.lastError == Clock::time_point{} ? 0 : std::chrono::duration<double>(f.lastError - killed).count();
+    std::printf("time from the kill to the last refusal: %.2f s; new primary %s (was %s)\n", lastRefusal,
+                cluster.primary().c_str(), cluster.initialPrimary().c_str());
+    const CheckResult check = CheckAcknowledged(cluster.primary(), kBoard, players, f.acked);
+    std::printf("acknowledged reports: %zu (%zu of them sent again after a refusal, %ld never acknowledged), "
+                "missing on the new primary: %ld, players with a lower best than acknowledged: %ld\n",
+                f.acked.size(), f.refused.size() - static_cast<size_t>(unsent), unsent, check.missing, check.lowerBest);
+    return (check.missing || check.lowerBest || unsent) ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = std::clamp(Flag(argc, argv, "--seconds", 60), 1, 600);
+    const int seconds = std::clamp(Flag(argc, argv, "--seconds", 20), 1, 600);
     const int playersWanted = std::clamp(Flag(argc, argv, "--players", 2000), 1, 100000);
-    const int connections = std::clamp(Flag(argc, argv, "--connections", 50), 1, 500);
-    const int restartAt = std::clamp(Flag(argc, argv, "--restart-at", seconds / 2), 0, seconds);
+    const int connections = std::clamp(Flag(argc, argv, "--connections", 64), 1, 2000);
+    const int instances = std::clamp(Flag(argc, argv, "--instances", 2), 1, 8);
+    const int idle = std::clamp(Flag(argc, argv, "--idle", 5000), 0, 15000);
     const bool everysec = Flag(argc, argv, "--everysec", 0) != 0;
+    const bool restart = Flag(argc, argv, "--restart", 0) != 0;
     const char* fsyncMode = everysec ? "everysec" : "always";
+    if (Flag(argc, argv, "--failover", 0) != 0) return Failover(seconds, playersWanted, connections, instances);
+    rlimit nofile{};
+    getrlimit(RLIMIT_NOFILE, &nofile);
+    nofile.rlim_cur = nofile.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &nofile);
 
+    const std::string exe = Text(argc, argv, "--board-exe", CR_BOARD_EXE);
+    const bool before = Flag(argc, argv, "--before", 0) != 0;
     RedisProcess redis;
     redis.Start(fsyncMode);
-    BoardProcess board(CR_BOARD_EXE, redis.address(), {kBoard},
-                       {"--rate-limit", "1000000", "--threads", std::to_string(connections + 14)});
-    board.Start();
-    std::printf("clearround-board load: %u cores, %d s, %d players, %d connections, appendfsync %s, "
-                "redis-server kill and restart at %d s\n",
-                std::thread::hardware_concurrency(), seconds, playersWanted, connections, fsyncMode, restartAt);
-
-    // Registration, spread over the connections.
-    std::vector<Player> players(static_cast<size_t>(playersWanted));
-    {
-        std::atomic<int> next{0};
-        std::vector<std::thread> ts;
-        const auto t0 = Clock::now();
-        for (int c = 0; c < connections; ++c) {
-            ts.emplace_back([&] {
-                httplib::Client http("127.0.0.1", board.port());
-                http.set_keep_alive(true);
-                http.set_tcp_nodelay(true);
-                for (int i; (i = next++) < playersWanted;) {
-                    auto r = http.Post("/v1/players", json{{"name", "Rider " + std::to_string(i)}}.dump(), "application/json");
-                    if (r && r->status == 201) {
-                        const json b = json::parse(r->body);
-                        players[static_cast<size_t>(i)] = {b["id"], b["token"]};
-                    } else {
-                        std::fprintf(stderr, "registration %d: %s\n", i,
-                                     r ? std::to_string(r->status).c_str() : httplib::to_string(r.error()).c_str());
-                    }
-                }
-            });
-        }
-        for (auto& t : ts) t.join();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        const auto missing = std::count_if(players.begin(), players.end(), [](const Player& p) { return p.id.empty(); });
-        std::printf("registered %d players in %.2f s (%.0f/s), %ld failed\n", playersWanted, s, playersWanted / s,
-                    static_cast<long>(missing));
-        if (missing) return 1;
+    std::vector<std::unique_ptr<BoardProcess>> boards;
+    std::vector<int> ports;
+    for (int i = 0; i < instances; ++i) {
+        boards.push_back(std::make_unique<BoardProcess>(
+            exe, redis.address(), std::vector<std::string>{kBoard},
+            before ? std::vector<std::string>{"--rate-limit", "1000000", "--threads", std::to_string(connections + 14)}
+                   : std::vector<std::string>{"--rate-limit", "1000000", "--registration-limit", "100000000", "--loops",
+                                              "2", "--max-connections", "20000", "--idle-seconds", "3600"}));
+        boards.back()->Start();
+        ports.push_back(boards.back()->port());
     }
+    if (before) std::printf("service: %s (before its event loops)\n", exe.c_str());
+    std::printf("clearround-board load: %u cores, %d s a phase, %d players, %d connections over %d instances, "
+                "%d idle connections, appendfsync %s\n",
+                std::thread::hardware_concurrency(), seconds, playersWanted, connections, instances, idle, fsyncMode);
 
-    std::atomic<bool> restarting{false};
-    std::atomic<bool> stop{false};
-    std::vector<WorkerFigures> figures(static_cast<size_t>(connections));
-    const auto start = Clock::now();
-    const auto end = start + std::chrono::seconds(seconds);
-    std::vector<std::thread> workers;
-    for (int c = 0; c < connections; ++c) {
-        workers.emplace_back([&, c] {
-            WorkerFigures& f = figures[static_cast<size_t>(c)];
-            std::mt19937 rng(static_cast<unsigned>(c) * 7919u + 1);
-            std::uniform_int_distribution<int> pick(0, playersWanted - 1);
-            std::uniform_int_distribution<int> score(0, 1000000);
-            httplib::Client http("127.0.0.1", board.port());
-            http.set_keep_alive(true);
-            http.set_tcp_nodelay(true);
-            long seq = 0;
-            while (!stop && Clock::now() < end) {
-                const int p = pick(rng);
-                const httplib::Headers auth = {{"Authorization", "Bearer " + players[static_cast<size_t>(p)].token}};
-                const bool report = (seq & 1) == 0;
-                const bool duringRestart = restarting;
-                const auto t0 = Clock::now();
-                std::string reportId;
-                int64_t value = 0;
-                if (report) {
-                    reportId = "c" + std::to_string(c) + "n" + std::to_string(seq);
-                    value = score(rng);
-                }
-                httplib::Result r =
-                    report ? http.Post(("/v1/boards/" + std::string(kBoard) + "/reports").c_str(), auth,
-                                       json{{"reportId", reportId}, {"score", value}}.dump(), "application/json")
-                           : http.Get(("/v1/boards/" + std::string(kBoard) + "/page?count=10").c_str(), auth);
-                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-                ++seq;
-                const bool inRestart = duringRestart || restarting;
-                if (!r) {
-                    f.errors[std::string(inRestart ? "during restart: " : "") + "no answer"]++;
-                    continue;
-                }
-                if (r->status != 200) {
-                    f.errors[std::string(inRestart ? "during restart: " : "") + std::to_string(r->status)]++;
-                    continue;
-                }
-                (report ? f.reportMs : f.pageMs).push_back(ms);
-                if (report) f.acked.push_back({p, reportId, value});
-            }
-        });
-    }
+    const auto t0 = Clock::now();
+    std::vector<LoadPlayer> players = RegisterPlayers(ports, playersWanted, connections);
+    const double regSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const auto missing = std::count_if(players.begin(), players.end(), [](const LoadPlayer& p) { return p.id.empty(); });
+    std::printf("registered %d players in %.2f s (%.0f/s), %ld failed\n", playersWanted, regSeconds,
+                playersWanted / regSeconds, static_cast<long>(missing));
+    if (missing) return 1;
 
-    double downSeconds = 0;
-    if (restartAt > 0 && restartAt < seconds) {
-        std::this_thread::sleep_until(start + std::chrono::seconds(restartAt));
-        const auto t0 = Clock::now();
-        restarting = true;
-        redis.Stop(/*kill=*/true);
-        redis.Start(fsyncMode);
-        restarting = false;
-        downSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    }
-    for (auto& t : workers) t.join();
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-
-    std::vector<double> reportMs, pageMs;
-    std::map<std::string, long> errors;
-    std::vector<Acked> acked;
-    for (auto& f : figures) {
-        reportMs.insert(reportMs.end(), f.reportMs.begin(), f.reportMs.end());
-        pageMs.insert(pageMs.end(), f.pageMs.begin(), f.pageMs.end());
-        for (auto& [k, n] : f.errors) errors[k] += n;
+    LoadClient load(ports, kBoard, players, connections);
+    std::vector<LoadAcked> acked;
+    long failures = 0;
+    auto phase = [&](const char* name, const std::function<void()>& halfway) {
+        LoadFigures f = load.Run(std::chrono::seconds(seconds), halfway);
+        Print(name, f, seconds);
         acked.insert(acked.end(), f.acked.begin(), f.acked.end());
-    }
-    std::printf("reports: %zu acknowledged, %.0f/s, p50 %.2f ms, p99 %.2f ms\n", reportMs.size(),
-                static_cast<double>(reportMs.size()) / elapsed, Percentile(reportMs, 0.50), Percentile(reportMs, 0.99));
-    std::printf("pages:   %zu served, %.0f/s, p50 %.2f ms, p99 %.2f ms\n", pageMs.size(),
-                static_cast<double>(pageMs.size()) / elapsed, Percentile(pageMs, 0.50), Percentile(pageMs, 0.99));
-    if (restartAt > 0 && restartAt < seconds) std::printf("redis-server killed and back after %.2f s\n", downSeconds);
-    long outsideRestart = 0;
-    if (errors.empty()) std::printf("errors:  none\n");
-    for (auto& [k, n] : errors) {
-        std::printf("errors:  %ld x %s\n", n, k.c_str());
-        if (k.rfind("during restart", 0) != 0) outsideRestart += n;
+        return f;
+    };
+    const LoadFigures alone = phase("load alone", {});
+    for (auto& [k, n] : alone.errors) failures += n;
+
+    std::vector<long> rssBefore;
+    for (auto& b : boards) rssBefore.push_back(RssKiB(b->pid()));
+    IdleConnections held(ports, idle);
+    std::printf("idle connections: %d asked, %d held open\n", idle, held.open());
+    LoadFigures withIdle = phase("with idle", [&] {
+        for (size_t i = 0; i < boards.size(); ++i) {
+            std::printf("instance %zu: resident memory %.1f MB with its share of the idle connections (%.1f MB before)\n", i,
+                        RssKiB(boards[i]->pid()) / 1024.0, rssBefore[i] / 1024.0);
+        }
+    });
+    for (auto& [k, n] : withIdle.errors) failures += n;
+    std::printf("idle connections still open after the phase: %d of %d\n", held.stillOpen(), held.open());
+    std::printf("throughput with idle connections / without: reports %.3f, pages %.3f\n",
+                static_cast<double>(withIdle.reportMs.size()) / static_cast<double>(std::max<size_t>(1, alone.reportMs.size())),
+                static_cast<double>(withIdle.pageMs.size()) / static_cast<double>(std::max<size_t>(1, alone.pageMs.size())));
+    held.Close();
+
+    if (restart) {
+        double down = 0;
+        const LoadFigures r = phase("redis-server killed halfway", [&] {
+            const auto k0 = Clock::now();
+            redis.Stop(/*kill=*/true);
+            redis.Start(fsyncMode);
+            down = std::chrono::duration<double>(Clock::now() - k0).count();
+        });
+        std::printf("redis-server killed and back after %.2f s\n", down);
     }
 
-    // Every acknowledged report is still there: its report-id record, and a best score at least as high.
-    RedisPool pool(redis.address(), "");
-    auto conn = pool.Take();
-    std::map<int, int64_t> best;
-    for (const Acked& a : acked) best[a.player] = std::max(best[a.player], a.score);
-    long lost = 0;
-    const size_t batch = 1000;
-    for (size_t i = 0; i < acked.size(); i += batch) {
-        std::vector<std::vector<std::string>> cmds;
-        for (size_t k = i; k < std::min(acked.size(), i + batch); ++k) {
-            cmds.push_back({"EXISTS", "cr:report:" + players[static_cast<size_t>(acked[k].player)].id + ":" + acked[k].reportId});
-        }
-        for (const RedisReply& r : conn.Pipeline(cmds)) lost += r.integer() == 1 ? 0 : 1;
+    const double set = RedisBenchmark(redis.socket(), "-t set");
+    const double zadd = RedisBenchmark(redis.socket(), "-t zadd");
+    const double zrange = RedisBenchmark(redis.socket(), "ZREVRANGE cr:lb:" + std::string(kBoard) + ":all 0 9 WITHSCORES");
+    std::printf("redis-benchmark -c 50 (same Redis, same cores, right after): SET %.0f/s, ZADD %.0f/s, "
+                "ZREVRANGE 0 9 WITHSCORES %.0f/s\n",
+                set, zadd, zrange);
+    if (set > 0) {
+        std::printf("reports/s alone / redis-benchmark SET: %.3f\n",
+                    static_cast<double>(alone.reportMs.size()) / seconds / set);
     }
-    long lowerBest = 0;
-    for (auto& [p, score] : best) {
-        RedisReply r = conn.Command({"ZSCORE", "cr:lb:" + std::string(kBoard) + ":all", players[static_cast<size_t>(p)].id});
-        if (r.isNil() || std::strtoll(r.text().c_str(), nullptr, 10) < score) ++lowerBest;
-    }
-    std::printf("after the restart: %ld of %zu acknowledged reports missing, %ld players with a lower best than acknowledged\n",
-                lost, acked.size(), lowerBest);
-    return (lost || lowerBest || outsideRestart) ? 1 : 0;
+
+    // The service from before kept report records without the board in their key.
+    const CheckResult check = CheckAcknowledged(redis.address(), kBoard, players, acked, !before);
+    std::printf("acknowledged reports: %zu, missing from Redis: %ld, players with a lower best than acknowledged: %ld\n",
+                acked.size(), check.missing, check.lowerBest);
+    return (check.missing || check.lowerBest || failures) ? 1 : 0;
 }

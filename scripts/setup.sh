@@ -12,7 +12,7 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 mesa-utils
   libcurl4-openssl-dev libcpp-httplib-dev
   glslang-tools xvfb xauth
-  libcpp-httplib-dev libhiredis-dev libssl-dev redis-server
+  libcpp-httplib-dev libhiredis-dev libevent-dev libssl-dev redis-server redis-sentinel
 )
 
 # `setup.sh fuzz`: also what scripts/fuzz_data.sh needs (clang with libFuzzer); the tests and CI do

@@ -1,14 +1,12 @@
 #include "board_store.h"
 
 #include <hiredis/hiredis.h>
-#include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <ctime>
 
 namespace {
@@ -16,27 +14,80 @@ namespace {
 constexpr long kReportMemorySeconds = 30L * 24 * 3600;
 constexpr long kRateWindowSeconds = 60;
 
+// Every script that acts for a player starts by checking its token:
+//   KEYS[1] the token's key, KEYS[2] the older hash of tokens; ARGV[1] player id, ARGV[2] token hash
+constexpr const char* kAuthorised = R"LUA(
+local function authorised()
+  local t = redis.call('GET', KEYS[1])
+  if not t then t = redis.call('HGET', KEYS[2], ARGV[1]) end
+  return t == ARGV[2]
+end
+)LUA";
+
+// Counts the registration against its source address's minute and stores the token's hash (with
+// its expiry) and the name.
+//   KEYS: rate counter, token key, older token hash, names
+//   ARGV: registrations a minute, rate ttl, player id, token hash, token ttl, name
+const LuaScript kRegisterScript(R"LUA(
+local n = redis.call('INCR', KEYS[1])
+if n == 1 then redis.call('EXPIRE', KEYS[1], ARGV[2]) end
+if n > tonumber(ARGV[1]) then return 'limited' end
+if redis.call('EXISTS', KEYS[2]) == 1 or redis.call('HEXISTS', KEYS[3], ARGV[3]) == 1 then return 'taken' end
+redis.call('SET', KEYS[2], ARGV[4], 'EX', ARGV[5])
+redis.call('HSET', KEYS[4], ARGV[3], ARGV[6])
+return 'registered'
+)LUA");
+
 // Checks the report id, counts the report against the player's minute and keeps the best score on
 // every span, in one step: a repeated id is answered from what was stored the first time and
-// changes nothing, and two services handling the same report at once cannot both store it.
-//   KEYS: report record, rate counter, all-time, day, week
-//   ARGV: score, player id, day ttl, week ttl, report ttl, reports a minute, rate ttl
-constexpr const char* kReportScript = R"LUA(
-local prev = redis.call('GET', KEYS[1])
+// changes nothing, and two services handling the same report at once cannot both store it. A
+// player who reports keeps their token for good.
+//   KEYS: token key, older token hash, report record, rate counter, all-time, day, week
+//   ARGV: player id, token hash, score, day ttl, week ttl, report ttl, reports a minute, rate ttl
+const LuaScript kReportScript(std::string(kAuthorised) + R"LUA(
+if not authorised() then return {'unauthorised', ''} end
+local prev = redis.call('GET', KEYS[3])
 if prev then return {'repeated', prev} end
-local n = redis.call('INCR', KEYS[2])
-if n == 1 then redis.call('EXPIRE', KEYS[2], ARGV[7]) end
-if n > tonumber(ARGV[6]) then return {'limited', ''} end
-redis.call('ZADD', KEYS[3], 'GT', ARGV[1], ARGV[2])
-redis.call('ZADD', KEYS[4], 'GT', ARGV[1], ARGV[2])
-redis.call('EXPIRE', KEYS[4], ARGV[3])
-redis.call('ZADD', KEYS[5], 'GT', ARGV[1], ARGV[2])
-redis.call('EXPIRE', KEYS[5], ARGV[4])
-local best = redis.call('ZSCORE', KEYS[3], ARGV[2])
-local record = ARGV[1] .. ' ' .. best
-redis.call('SET', KEYS[1], record, 'EX', ARGV[5])
+local n = redis.call('INCR', KEYS[4])
+if n == 1 then redis.call('EXPIRE', KEYS[4], ARGV[8]) end
+if n > tonumber(ARGV[7]) then return {'limited', ''} end
+redis.call('PERSIST', KEYS[1])
+redis.call('ZADD', KEYS[5], 'GT', ARGV[3], ARGV[1])
+-- A day's and a week's set get their expiry with each new member (the first makes the set).
+if redis.call('ZADD', KEYS[6], 'GT', ARGV[3], ARGV[1]) == 1 then redis.call('EXPIRE', KEYS[6], ARGV[4]) end
+if redis.call('ZADD', KEYS[7], 'GT', ARGV[3], ARGV[1]) == 1 then redis.call('EXPIRE', KEYS[7], ARGV[5]) end
+local best = redis.call('ZSCORE', KEYS[5], ARGV[1])
+local record = ARGV[3] .. ' ' .. best
+redis.call('SET', KEYS[3], record, 'EX', ARGV[6])
 return {'stored', record}
-)LUA";
+)LUA");
+
+// A page in one step: the top of the board, the caller's score and how many are above it.
+//   KEYS: token key, older token hash, board
+//   ARGV: player id, token hash, last index of the page
+const LuaScript kPageScript(std::string(kAuthorised) + R"LUA(
+if not authorised() then return {'unauthorised'} end
+local range = redis.call('ZREVRANGE', KEYS[3], 0, ARGV[3], 'WITHSCORES')
+local own = redis.call('ZSCORE', KEYS[3], ARGV[1])
+if not own then return {'ok', range} end
+return {'ok', range, own, redis.call('ZCOUNT', KEYS[3], '(' .. own, '+inf')}
+)LUA");
+
+//   KEYS: token key, older token hash, names
+//   ARGV: player id, token hash, the ids asked for...
+const LuaScript kNamesScript(std::string(kAuthorised) + R"LUA(
+if not authorised() then return {'unauthorised'} end
+if #ARGV < 3 then return {'ok', {}} end
+return {'ok', redis.call('HMGET', KEYS[3], unpack(ARGV, 3))}
+)LUA");
+
+//   KEYS: token key, older token hash, names
+//   ARGV: player id, token hash, name
+const LuaScript kSetNameScript(std::string(kAuthorised) + R"LUA(
+if not authorised() then return 'unauthorised' end
+redis.call('HSET', KEYS[3], ARGV[1], ARGV[3])
+return 'ok'
+)LUA");
 
 std::string Hex(const unsigned char* p, size_t n) {
     static const char* digits = "0123456789abcdef";
@@ -53,12 +104,6 @@ std::string RandomHex(size_t bytes) {
     std::vector<unsigned char> buf(bytes);
     if (RAND_bytes(buf.data(), static_cast<int>(bytes)) != 1) throw std::runtime_error("no random bytes");
     return Hex(buf.data(), bytes);
-}
-
-std::string Sha1Hex(const std::string& text) {
-    unsigned char d[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), d);
-    return Hex(d, sizeof d);
 }
 
 int64_t DaysSinceEpoch(std::chrono::system_clock::time_point t) {
@@ -90,7 +135,35 @@ int64_t ParseInt(const std::string& s) {
     return static_cast<int64_t>(std::strtod(s.c_str(), nullptr));
 }
 
+std::string Text(const redisReply* r) {
+    if (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS) return std::string(r->str, r->len);
+    if (r->type == REDIS_REPLY_INTEGER) return std::to_string(r->integer);
+    return {};
+}
+
+void NoError(const redisReply* r) {
+    if (!r) throw RedisError("no answer");
+    if (r->type == REDIS_REPLY_ERROR) throw RedisError(std::string(r->str, r->len));
+}
+
+// The first element of an array answer: what the script says happened.
+std::string Verdict(const redisReply* r) {
+    NoError(r);
+    if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) throw RedisError("unexpected answer from a script");
+    return Text(r->element[0]);
+}
+
+int64_t MinuteOf(std::chrono::system_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::minutes>(t.time_since_epoch()).count();
+}
+
 }  // namespace
+
+LuaScript::LuaScript(std::string text) : body(std::move(text)) {
+    unsigned char d[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(body.data()), body.size(), d);
+    sha = Hex(d, sizeof d);
+}
 
 std::string Sha256Hex(const std::string& text) {
     unsigned char d[SHA256_DIGEST_LENGTH];
@@ -98,9 +171,20 @@ std::string Sha256Hex(const std::string& text) {
     return Hex(d, sizeof d);
 }
 
-BoardStore::BoardStore(RedisPool& redis, int reportsPerMinute, Clock clock)
-    : redis_(redis),
-      reportsPerMinute_(reportsPerMinute),
+std::optional<Credentials> Credentials::FromToken(const std::string& token) {
+    const auto dot = token.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > 64) return std::nullopt;
+    Credentials c{token.substr(0, dot), Sha256Hex(token)};
+    for (char ch : c.playerId) {
+        const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
+        if (!ok) return std::nullopt;
+    }
+    return c;
+}
+
+BoardStore::BoardStore(int reportsPerMinute, int registrationsPerMinute, Clock clock)
+    : reportsPerMinute_(reportsPerMinute),
+      registrationsPerMinute_(registrationsPerMinute),
       clock_(clock ? std::move(clock) : [] { return std::chrono::system_clock::now(); }) {}
 
 std::string BoardStore::BoardKey(const std::string& board, Span span) const {
@@ -113,134 +197,127 @@ std::string BoardStore::BoardKey(const std::string& board, Span span) const {
     return "cr:lb:" + board + ":all";
 }
 
-Registration BoardStore::Register(const std::string& name) {
-    Registration r;
-    auto redis = redis_.Take();
-    // 96 random bits make a clash practically impossible; HSETNX makes one harmless anyway.
-    for (;;) {
-        r.id = RandomHex(12);
-        r.token = r.id + "." + RandomHex(32);
-        RedisReply set = redis.Command({"HSETNX", "cr:tokens", r.id, Sha256Hex(r.token)});
-        if (set.isError()) throw RedisError(set.text());
-        if (set.integer() == 1) break;
-    }
-    RedisReply named = redis.Command({"HSET", "cr:names", r.id, name});
-    if (named.isError()) throw RedisError(named.text());
-    return r;
+int BoardStore::SecondsToNextMinute() const {
+    const auto now = clock_();
+    const auto next = std::chrono::system_clock::time_point{std::chrono::minutes{MinuteOf(now) + 1}};
+    return static_cast<int>(std::max<int64_t>(1, std::chrono::ceil<std::chrono::seconds>(next - now).count()));
 }
 
-std::optional<std::string> BoardStore::Authenticate(const std::string& token) {
-    const auto dot = token.find('.');
-    if (dot == std::string::npos || dot == 0 || dot > 64) return std::nullopt;
-    const std::string id = token.substr(0, dot);
-    auto redis = redis_.Take();
-    RedisReply stored = redis.Command({"HGET", "cr:tokens", id});
-    if (stored.isError()) throw RedisError(stored.text());
-    if (stored.isNil()) return std::nullopt;
-    const std::string expected = stored.text();
-    const std::string given = Sha256Hex(token);
-    if (expected.size() != given.size() || CRYPTO_memcmp(expected.data(), given.data(), given.size()) != 0) {
-        return std::nullopt;
-    }
-    return id;
+BoardStore::Call BoardStore::Register(const std::string& name, const std::string& source, Registration& made) const {
+    // 96 random bits make a clash practically impossible; the script refuses one anyway.
+    made.id = RandomHex(12);
+    made.token = made.id + "." + RandomHex(32);
+    return {&kRegisterScript,
+            {"4", "cr:reg:" + source + ":" + std::to_string(MinuteOf(clock_())), "cr:token:" + made.id, "cr:tokens",
+             "cr:names", std::to_string(registrationsPerMinute_), std::to_string(2 * kRateWindowSeconds), made.id,
+             Sha256Hex(made.token), std::to_string(kTokenSeconds), name}};
 }
 
-void BoardStore::SetName(const std::string& playerId, const std::string& name) {
-    auto redis = redis_.Take();
-    RedisReply r = redis.Command({"HSET", "cr:names", playerId, name});
-    if (r.isError()) throw RedisError(r.text());
+RegisterOutcome BoardStore::ReadRegister(const redisReply* r) {
+    NoError(r);
+    const std::string v = Text(r);
+    if (v == "registered") return RegisterOutcome::Registered;
+    if (v == "taken") return RegisterOutcome::IdTaken;
+    if (v == "limited") return RegisterOutcome::RateLimited;
+    throw RedisError("unexpected answer to the registration script");
 }
 
-ReportOutcome BoardStore::Report(const std::string& playerId, const std::string& board,
-                                 const std::string& reportId, int64_t score) {
-    static const std::string script = kReportScript;
-    static const std::string sha = Sha1Hex(script);
+BoardStore::Call BoardStore::SetName(const Credentials& who, const std::string& name) const {
+    return {&kSetNameScript,
+            {"3", "cr:token:" + who.playerId, "cr:tokens", "cr:names", who.playerId, who.tokenHash, name}};
+}
+
+bool BoardStore::ReadSetName(const redisReply* r) {
+    NoError(r);
+    const std::string v = Text(r);
+    if (v != "ok" && v != "unauthorised") throw RedisError("unexpected answer to the name script");
+    return v == "ok";
+}
+
+BoardStore::Call BoardStore::Report(const Credentials& who, const std::string& board, const std::string& reportId,
+                                    int64_t score) const {
     const auto now = clock_();
     const int64_t day = DaysSinceEpoch(now);
-    const int64_t minute = std::chrono::duration_cast<std::chrono::minutes>(now.time_since_epoch()).count();
-    const std::vector<std::string> keysAndArgs = {
-        "5",
-        "cr:report:" + playerId + ":" + reportId,
-        "cr:rate:" + playerId + ":" + std::to_string(minute),
-        BoardKey(board, Span::AllTime),
-        BoardKey(board, Span::Day),
-        BoardKey(board, Span::Week),
-        std::to_string(score),
-        playerId,
-        std::to_string(SecondsUntilDay(day + 2, now)),
-        std::to_string(SecondsUntilDay(MondayOf(day) + 14, now)),
-        std::to_string(kReportMemorySeconds),
-        std::to_string(reportsPerMinute_),
-        std::to_string(2 * kRateWindowSeconds),
-    };
-    auto redis = redis_.Take();
-    std::vector<std::string> cmd = {"EVALSHA", sha};
-    cmd.insert(cmd.end(), keysAndArgs.begin(), keysAndArgs.end());
-    RedisReply r = redis.Command(cmd);
-    if (r.isError() && r.text().rfind("NOSCRIPT", 0) == 0) {
-        // Redis forgets scripts when it restarts; the first call after that sends the body.
-        cmd[0] = "EVAL";
-        cmd[1] = script;
-        r = redis.Command(cmd);
-    }
-    if (r.isError()) throw RedisError(r.text());
-    if (r.size() != 2) throw RedisError("unexpected answer to the report script");
-    const std::string kind(r.element(0)->str, r.element(0)->len);
-    const std::string record(r.element(1)->str, r.element(1)->len);
+    return {&kReportScript,
+            {"7", "cr:token:" + who.playerId, "cr:tokens", "cr:report:" + who.playerId + ":" + board + ":" + reportId,
+             "cr:rate:" + who.playerId + ":" + std::to_string(MinuteOf(now)), BoardKey(board, Span::AllTime),
+             BoardKey(board, Span::Day), BoardKey(board, Span::Week), who.playerId, who.tokenHash,
+             std::to_string(score), std::to_string(SecondsUntilDay(day + 2, now)),
+             std::to_string(SecondsUntilDay(MondayOf(day) + 14, now)), std::to_string(kReportMemorySeconds),
+             std::to_string(reportsPerMinute_), std::to_string(2 * kRateWindowSeconds)}};
+}
+
+ReportOutcome BoardStore::ReadReport(const redisReply* r) {
+    const std::string kind = Verdict(r);
     ReportOutcome out;
+    if (kind == "unauthorised") {
+        out.kind = ReportOutcome::Kind::Unauthorised;
+        return out;
+    }
     if (kind == "limited") {
         out.kind = ReportOutcome::Kind::RateLimited;
         return out;
     }
+    if ((kind != "repeated" && kind != "stored") || r->elements != 2) {
+        throw RedisError("unexpected answer to the report script");
+    }
     out.kind = kind == "repeated" ? ReportOutcome::Kind::Repeated : ReportOutcome::Kind::Stored;
+    const std::string record = Text(r->element[1]);
     const auto space = record.find(' ');
     out.score = ParseInt(record.substr(0, space));
     out.best = space == std::string::npos ? out.score : ParseInt(record.substr(space + 1));
     return out;
 }
 
-std::vector<RankedScore> BoardStore::Top(const std::string& board, Span span, int count,
-                                         const std::string& playerId, std::optional<RankedScore>& own) {
-    const std::string key = BoardKey(board, span);
-    auto redis = redis_.Take();
-    auto replies = redis.Pipeline({{"ZREVRANGE", key, "0", std::to_string(count - 1), "WITHSCORES"},
-                                   {"ZSCORE", key, playerId}});
-    for (const RedisReply& r : replies) {
-        if (r.isError()) throw RedisError(r.text());
-    }
-    std::vector<RankedScore> page;
-    const RedisReply& range = replies[0];
-    for (size_t i = 0; i + 1 < range.size(); i += 2) {
-        RankedScore s;
-        s.playerId.assign(range.element(i)->str, range.element(i)->len);
-        s.score = ParseInt(std::string(range.element(i + 1)->str, range.element(i + 1)->len));
-        // The page starts at the top, so every higher score is above this one on it.
-        s.rank = (!page.empty() && page.back().score == s.score) ? page.back().rank
-                                                                 : static_cast<int64_t>(page.size()) + 1;
-        page.push_back(std::move(s));
-    }
-    own.reset();
-    if (!replies[1].isNil()) {
-        RankedScore mine{playerId, 0, ParseInt(replies[1].text())};
-        RedisReply higher = redis.Command({"ZCOUNT", key, "(" + std::to_string(mine.score), "+inf"});
-        if (higher.isError()) throw RedisError(higher.text());
-        mine.rank = higher.integer() + 1;
-        own = mine;
-    }
-    return page;
+BoardStore::Call BoardStore::Page(const Credentials& who, const std::string& board, Span span, int count) const {
+    return {&kPageScript,
+            {"3", "cr:token:" + who.playerId, "cr:tokens", BoardKey(board, span), who.playerId, who.tokenHash,
+             std::to_string(count - 1)}};
 }
 
-std::vector<std::pair<std::string, std::string>> BoardStore::Names(const std::vector<std::string>& ids) {
-    std::vector<std::pair<std::string, std::string>> out;
-    if (ids.empty()) return out;
-    std::vector<std::string> cmd = {"HMGET", "cr:names"};
-    cmd.insert(cmd.end(), ids.begin(), ids.end());
-    auto redis = redis_.Take();
-    RedisReply r = redis.Command(cmd);
-    if (r.isError()) throw RedisError(r.text());
-    for (size_t i = 0; i < r.size() && i < ids.size(); ++i) {
-        const redisReply* e = r.element(i);
-        if (e->type == REDIS_REPLY_STRING) out.emplace_back(ids[i], std::string(e->str, e->len));
+PageOutcome BoardStore::ReadPage(const redisReply* r) {
+    PageOutcome out;
+    const std::string kind = Verdict(r);
+    if (kind == "unauthorised") {
+        out.authorised = false;
+        return out;
+    }
+    if (kind != "ok" || r->elements < 2 || r->element[1]->type != REDIS_REPLY_ARRAY) {
+        throw RedisError("unexpected answer to the page script");
+    }
+    const redisReply* range = r->element[1];
+    for (size_t i = 0; i + 1 < range->elements; i += 2) {
+        RankedScore s;
+        s.playerId = Text(range->element[i]);
+        s.score = ParseInt(Text(range->element[i + 1]));
+        // The page starts at the top, so every higher score is above this one on it.
+        s.rank = (!out.scores.empty() && out.scores.back().score == s.score) ? out.scores.back().rank
+                                                                             : static_cast<int64_t>(out.scores.size()) + 1;
+        out.scores.push_back(std::move(s));
+    }
+    if (r->elements >= 4) out.own = RankedScore{{}, r->element[3]->integer + 1, ParseInt(Text(r->element[2]))};
+    return out;
+}
+
+BoardStore::Call BoardStore::Names(const Credentials& who, const std::vector<std::string>& ids) const {
+    Call c{&kNamesScript, {"3", "cr:token:" + who.playerId, "cr:tokens", "cr:names", who.playerId, who.tokenHash}};
+    c.keysAndArgs.insert(c.keysAndArgs.end(), ids.begin(), ids.end());
+    return c;
+}
+
+NamesOutcome BoardStore::ReadNames(const redisReply* r, const std::vector<std::string>& ids) {
+    NamesOutcome out;
+    const std::string kind = Verdict(r);
+    if (kind == "unauthorised") {
+        out.authorised = false;
+        return out;
+    }
+    if (kind != "ok" || r->elements < 2 || r->element[1]->type != REDIS_REPLY_ARRAY) {
+        throw RedisError("unexpected answer to the profiles script");
+    }
+    const redisReply* names = r->element[1];
+    for (size_t i = 0; i < names->elements && i < ids.size(); ++i) {
+        if (names->element[i]->type == REDIS_REPLY_STRING) out.profiles.emplace_back(ids[i], Text(names->element[i]));
     }
     return out;
 }

@@ -38,8 +38,20 @@ long long RedisReply::integer() const { return r_->type == REDIS_REPLY_INTEGER ?
 size_t RedisReply::size() const { return r_->type == REDIS_REPLY_ARRAY ? r_->elements : 0; }
 const redisReply* RedisReply::element(size_t i) const { return r_->element[i]; }
 
+namespace {
+RedisAddress Parsed(const std::string& text) {
+    std::string why;
+    auto a = RedisAddress::Parse(text, why);
+    if (!a) throw std::invalid_argument(why);
+    return *a;
+}
+}  // namespace
+
 RedisPool::RedisPool(std::string address, std::string password)
-    : address_(std::move(address)), password_(std::move(password)) {}
+    : RedisPool(Parsed(address), std::move(password)) {}
+
+RedisPool::RedisPool(RedisAddress address, std::string password)
+    : where_(std::move(address)), address_(where_.text()), password_(std::move(password)) {}
 
 RedisPool::~RedisPool() {
     for (redisContext* c : idle_) redisFree(c);
@@ -47,13 +59,10 @@ RedisPool::~RedisPool() {
 
 redisContext* RedisPool::Connect() {
     redisContext* c = nullptr;
-    if (address_.rfind("unix:", 0) == 0) {
-        c = redisConnectUnixWithTimeout(address_.c_str() + 5, Seconds(2));
+    if (where_.isUnix()) {
+        c = redisConnectUnixWithTimeout(where_.unixPath.c_str(), Seconds(2));
     } else {
-        const auto colon = address_.rfind(':');
-        const std::string host = colon == std::string::npos ? address_ : address_.substr(0, colon);
-        const int port = colon == std::string::npos ? 6379 : std::stoi(address_.substr(colon + 1));
-        c = redisConnectWithTimeout(host.c_str(), port, Seconds(2));
+        c = redisConnectWithTimeout(where_.host.c_str(), where_.port, Seconds(2));
     }
     if (!c) throw RedisUnavailable("cannot reach Redis at " + address_ + ": out of memory");
     if (c->err) {

@@ -8,20 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "redis_address.h"
+#include "redis_errors.h"
+
 struct redisContext;
 struct redisReply;
-
-// Redis could not be reached, or the connection broke mid-command.
-class RedisUnavailable : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Redis answered with an error reply.
-class RedisError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One reply, owned.
 class RedisReply {
@@ -46,8 +37,10 @@ private:
 
 class RedisPool {
 public:
-    // address: "unix:/path/to/redis.sock" or "host:port". password: empty for none.
+    // address: "unix:/path/to/redis.sock" or "host:port" (an address that cannot be read throws
+    // std::invalid_argument). password: empty for none.
     RedisPool(std::string address, std::string password);
+    RedisPool(RedisAddress address, std::string password);
     ~RedisPool();
     RedisPool(const RedisPool&) = delete;
     RedisPool& operator=(const RedisPool&) = delete;
@@ -78,6 +71,7 @@ private:
     redisContext* Connect();
     void Give(redisContext* c, bool healthy);
 
+    RedisAddress where_;
     std::string address_;
     std::string password_;
     std::mutex mutex_;

@@ -44,4 +44,38 @@ TEST(BoardExecutable, ServesFromTheCommandLineAndStopsCleanlyOnSigterm) {
     EXPECT_THROW(wrong.Start(), std::runtime_error);
 }
 
+// Exit status and standard output of the service run with args.
+std::pair<int, std::string> RunBoard(const std::string& args) {
+    FILE* p = popen((std::string(CR_BOARD_EXE) + " " + args + " 2>/dev/null; echo \"exit=$?\"").c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    if (p) pclose(p);
+    const auto at = out.rfind("exit=");
+    if (at == std::string::npos) return {-1, out};
+    return {std::atoi(out.c_str() + at + 5), out.substr(0, at)};
+}
+
+TEST(BoardExecutable, ListensOnlyOnceRedisAnswers) {
+    struct Case {
+        const char* args;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"--redis 127.0.0.1:63x9 --board b --port 0", 2},
+        {"--redis 127.0.0.1 --board b --port 0", 2},
+        {"--redis unix:redis.sock --board b --port 0", 2},
+        {"--sentinel 127.0.0.1:26379 --board b --port 0", 2},  // no --master
+        {"--sentinel 127.0.0.1:x --master m --board b --port 0", 2},
+        {"--redis 127.0.0.1:6379 --sentinel 127.0.0.1:26379 --master m --board b --port 0", 2},
+        // Nothing answers there: it gives up without ever saying it listens.
+        {"--redis unix:/nonexistent/redis.sock --board b --port 0 --startup-wait 0", 1},
+    };
+    for (const Case& c : cases) {
+        const auto [status, out] = RunBoard(c.args);
+        EXPECT_EQ(status, c.status) << c.args;
+        EXPECT_EQ(out.find("listening"), std::string::npos) << c.args;
+    }
+}
+
 }  // namespace

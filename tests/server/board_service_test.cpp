@@ -11,6 +11,13 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "redis_pool.h"
 #include "support/redis_process.h"
 
 namespace {
@@ -19,6 +26,9 @@ using nlohmann::json;
 using namespace std::chrono;
 
 constexpr const char* kBoard = "CgkIcr0und0001EAIQ";
+constexpr int kMaxConnections = 200;
+constexpr int kDeadlineMs = 1000;
+constexpr int kRegistrationsPerMinute = 20;
 
 // Monday 2026-12-21, noon UTC.
 const int64_t kMonday = duration_cast<seconds>(sys_days{year{2026} / 12 / 21}.time_since_epoch()).count() + 12 * 3600;
@@ -32,7 +42,11 @@ protected:
         o.redisAddress = redis_->address();
         o.boards = {kBoard, "other"};
         o.reportsPerMinute = 10;
-        o.threads = 8;
+        o.loops = 2;
+        o.registrationsPerMinute = kRegistrationsPerMinute;
+        o.maxConnections = kMaxConnections;
+        o.requestDeadline = std::chrono::milliseconds(kDeadlineMs);
+        o.answerDeadline = std::chrono::milliseconds(kDeadlineMs);
         o.clock = [] { return system_clock::time_point{seconds{now_.load()}}; };
         o.log = [](std::string_view line) {
             std::lock_guard<std::mutex> lock(logMutex_);
@@ -87,7 +101,7 @@ protected:
     };
     static Player Register(const std::string& name) {
         Answer a = Call("POST", "/v1/players", json{{"name", name}}.dump(), "");
-        EXPECT_EQ(a.status, 201) << a.body.dump();
+        EXPECT_EQ(a.status, 201) << a.body.dump() << (LogLines().empty() ? "" : LogLines().back());
         return {a.body.value("id", ""), a.body.value("token", "")};
     }
     static Answer Report(const Player& p, int64_t score, const std::string& reportId, const std::string& board = kBoard) {
@@ -103,6 +117,63 @@ protected:
         std::vector<std::tuple<std::string, int, int>> rows;
         for (const json& e : page.body["scores"]) rows.emplace_back(e["id"], e["rank"], e["score"]);
         return rows;
+    }
+    // A raw TCP connection to the service from source (any loopback address).
+    static int Connect(const char* source = "127.0.0.1") {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, source, &from.sin_addr);
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port_));
+        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        return fd;
+    }
+    static void SendText(int fd, const std::string& text) {
+        ASSERT_EQ(send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    }
+    // What the service sends until it closes the connection or waitMs passes without a byte.
+    static std::string Receive(int fd, int waitMs) {
+        std::string got;
+        char buf[4096];
+        pollfd p{fd, POLLIN, 0};
+        while (poll(&p, 1, waitMs) == 1) {
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return got;
+    }
+    // One whole answer (headers and its Content-Length of body), or what came within waitMs.
+    static std::string ReadAnswer(int fd, int waitMs = 2000) {
+        std::string got;
+        char buf[4096];
+        pollfd p{fd, POLLIN, 0};
+        for (;;) {
+            const size_t head = got.find("\r\n\r\n");
+            if (head != std::string::npos) {
+                const size_t cl = got.find("Content-Length: ");
+                const size_t length = cl < head ? std::strtoul(got.c_str() + cl + 16, nullptr, 10) : 0;
+                if (got.size() >= head + 4 + length) return got;
+            }
+            if (poll(&p, 1, waitMs) != 1) return got;
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) return got;
+            got.append(buf, static_cast<size_t>(n));
+        }
+    }
+    // Whether the service has closed fd (or answered on it) by now.
+    static bool Closed(int fd) {
+        char c;
+        const ssize_t n = recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK);
+        return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+    }
+    static void WaitForConnections(int n) {
+        for (int i = 0; i < 500 && service_->liveConnections() != n; ++i) std::this_thread::sleep_for(milliseconds(10));
+        ASSERT_EQ(service_->liveConnections(), n);
     }
     static std::vector<std::string> LogLines() {
         std::lock_guard<std::mutex> lock(logMutex_);
@@ -125,13 +196,15 @@ TEST_F(BoardServiceTest, RegistrationKeepsOnlyAHashOfTheToken) {
 
     RedisPool pool(redis_->address(), "");
     auto redis = pool.Take();
-    EXPECT_EQ(redis.Command({"HGET", "cr:tokens", p.id}).text(), Sha256Hex(p.token));
+    EXPECT_EQ(redis.Command({"GET", "cr:token:" + p.id}).text(), Sha256Hex(p.token));
     EXPECT_EQ(redis.Command({"HGET", "cr:names", p.id}).text(), "Anna");
     // Nothing in Redis holds the secret half of the token.
     const std::string secret = p.token.substr(p.id.size() + 1);
-    RedisReply all = redis.Command({"HGETALL", "cr:tokens"});
-    for (size_t i = 0; i < all.size(); ++i) {
-        EXPECT_EQ(std::string(all.element(i)->str).find(secret), std::string::npos);
+    RedisReply keys = redis.Command({"KEYS", "*"});
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const std::string key = keys.element(i)->str;
+        if (redis.Command({"TYPE", key}).text() != "string") continue;
+        EXPECT_EQ(redis.Command({"GET", key}).text().find(secret), std::string::npos) << key;
     }
 
     Player q = Register("Ben");
@@ -272,6 +345,8 @@ TEST_F(BoardServiceTest, BadInputIsRefusedWithAClearError) {
         {"count not a number", "GET", page + "?count=ten", "", 400},
         {"profile ids not an array", "POST", "/v1/profiles", R"({"ids": "abc"})", 400},
         {"profile id as a number", "POST", "/v1/profiles", R"({"ids": [1]})", 400},
+        {"no such call", "GET", "/v1/nothing", "", 404},
+        {"a page with POST", "POST", page, "{}", 405},
     };
     for (const Case& c : cases) {
         Answer a = Call(c.method, c.path, c.body, p.token);
@@ -362,6 +437,164 @@ TEST_F(BoardServiceTest, RedisAwayIsA503AndTheServiceRecoversWhenItIsBack) {
     EXPECT_EQ(Page(p).body["player"]["score"], 42);
     EXPECT_EQ(Report(p, 43, "during").status, 200);
     EXPECT_EQ(Page(p).body["player"]["score"], 43);
+}
+
+TEST_F(BoardServiceTest, ARedisThatHangsIsA503InTimeAndNothingIsCountedTwice) {
+    Player p = Register("P");
+    redis_->Pause();
+    Answer stalled = Report(p, 77, "held");
+    redis_->Resume();
+    EXPECT_EQ(stalled.status, 503);
+    EXPECT_THAT(stalled.body.value("error", ""), ::testing::HasSubstr("did not answer in time"));
+    // Redis runs the report once it thaws; the game's outbox sends it again and is told so.
+    RedisPool pool(redis_->address(), "");
+    const std::string record = "cr:report:" + p.id + ":" + kBoard + ":held";
+    for (int i = 0; i < 200 && pool.Take().Command({"EXISTS", record}).integer() == 0; ++i) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    Answer again = Report(p, 77, "held");
+    ASSERT_EQ(again.status, 200);
+    EXPECT_TRUE(again.body["repeated"]);
+    EXPECT_EQ(Page(p).body["player"]["score"], 77);
+}
+
+TEST_F(BoardServiceTest, AReportIdBelongsToItsBoard) {
+    Player p = Register("P");
+    EXPECT_FALSE(Report(p, 70, "same").body["repeated"]);
+    Answer other = Report(p, 30, "same", "other");
+    ASSERT_EQ(other.status, 200);
+    EXPECT_FALSE(other.body["repeated"]);
+    EXPECT_EQ(other.body["best"], 30);
+    RedisPool pool(redis_->address(), "");
+    EXPECT_EQ(pool.Take().Command({"ZSCORE", "cr:lb:other:all", p.id}).text(), "30");
+    EXPECT_TRUE(Report(p, 99, "same", "other").body["repeated"]);
+}
+
+TEST_F(BoardServiceTest, RegistrationsFromOneAddressAreLimitedAMinute) {
+    for (int i = 0; i < kRegistrationsPerMinute; ++i) ASSERT_FALSE(Register("R").id.empty()) << i;
+    Answer refused = Call("POST", "/v1/players", R"({"name": "One too many"})", "");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.retryAfter, "60");  // the clock stands at the start of a minute
+    EXPECT_THAT(refused.body.value("error", ""), ::testing::HasSubstr("registrations"));
+    EXPECT_THAT(LogLines(), ::testing::Contains(::testing::HasSubstr("429 POST /v1/players from 127.0.0.1")));
+
+    // Another address is not held back.
+    const int fd = Connect("127.0.0.7");
+    SendText(fd, "POST /v1/players HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(Receive(fd, 2000).rfind("HTTP/1.1 201 ", 0), 0u);
+    close(fd);
+
+    now_ += 60;
+    EXPECT_FALSE(Register("Next minute").id.empty());
+}
+
+TEST_F(BoardServiceTest, TokensOfPlayersWhoNeverReportExpire) {
+    Player p = Register("P"), q = Register("Q");
+    RedisPool pool(redis_->address(), "");
+    auto redis = pool.Take();
+    const long long ttl = redis.Command({"TTL", "cr:token:" + p.id}).integer();
+    EXPECT_GT(ttl, 29 * 24 * 3600);
+    EXPECT_LE(ttl, 30 * 24 * 3600);
+    ASSERT_EQ(Report(p, 5, "first").status, 200);
+    EXPECT_EQ(redis.Command({"TTL", "cr:token:" + p.id}).integer(), -1);
+    EXPECT_GT(redis.Command({"TTL", "cr:token:" + q.id}).integer(), 0);
+
+    // Once expired, the token is refused; a token kept in the older hash of tokens still works.
+    redis.Command({"DEL", "cr:token:" + q.id});
+    EXPECT_EQ(Page(q).status, 401);
+    redis.Command({"HSET", "cr:tokens", q.id, Sha256Hex(q.token)});
+    EXPECT_EQ(Page(q).status, 200);
+}
+
+TEST_F(BoardServiceTest, SlowClientsHoldNoRequestBack) {
+    // 70 requests whose headers never end, each on its own connection, and one that says nothing.
+    std::vector<int> slow;
+    for (int i = 0; i < 70; ++i) {
+        slow.push_back(Connect());
+        SendText(slow.back(), "POST /v1/players HTTP/1.1\r\nHost: x\r\n");
+    }
+    const int silent = Connect();
+    WaitForConnections(71);
+    Player p = Register("Quick");
+    EXPECT_FALSE(p.id.empty());
+    // Answered while every slow one was still open, well inside their deadline.
+    int open = 0;
+    for (int fd : slow) open += Closed(fd) ? 0 : 1;
+    EXPECT_EQ(open, 70);
+
+    // Their deadline then closes each with a 408, although one of them keeps sending.
+    const auto start = steady_clock::now();
+    bool answered = false;
+    while (!answered && steady_clock::now() - start < seconds(5)) {
+        SendText(slow[0], "X-Dribble: 1\r\n");
+        answered = Closed(slow[0]);
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    for (int fd : slow) {
+        EXPECT_EQ(Receive(fd, 3000).rfind("HTTP/1.1 408 ", 0), 0u);
+        close(fd);
+    }
+    // The silent one is closed by the same deadline, with nothing to answer.
+    EXPECT_EQ(Receive(silent, 3000), "");
+    EXPECT_TRUE(Closed(silent));
+    close(silent);
+    WaitForConnections(0);
+}
+
+TEST_F(BoardServiceTest, ConnectionsOverTheCapAreRefusedAtOnce) {
+    WaitForConnections(0);
+    // Keep-alive connections that were answered once and wait for their next request.
+    std::vector<int> idle;
+    for (int i = 0; i < kMaxConnections; ++i) {
+        idle.push_back(Connect());
+        SendText(idle.back(), "GET /v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    for (int fd : idle) ASSERT_EQ(ReadAnswer(fd).rfind("HTTP/1.1 200 ", 0), 0u);
+    WaitForConnections(kMaxConnections);
+    const int extra = Connect();
+    const std::string refused = Receive(extra, 2000);
+    EXPECT_EQ(refused.rfind("HTTP/1.1 503 ", 0), 0u) << refused;
+    EXPECT_THAT(refused, ::testing::HasSubstr("too many connections"));
+    close(extra);
+    // The idle ones are served as before, and a closed one makes room.
+    SendText(idle[0], "GET /v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(ReadAnswer(idle[0]).rfind("HTTP/1.1 200 ", 0), 0u);
+    close(idle[1]);
+    WaitForConnections(kMaxConnections - 1);
+    EXPECT_FALSE(Register("Room").id.empty());
+    for (size_t i = 0; i < idle.size(); ++i) {
+        if (i != 1) close(idle[i]);
+    }
+    WaitForConnections(0);
+}
+
+TEST_F(BoardServiceTest, ChunkedAndPipelinedRequests) {
+    Player p = Register("P");
+    const std::string path = std::string("/v1/boards/") + kBoard + "/reports";
+    const std::string head = "POST " + path + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + p.token +
+                             "\r\nTransfer-Encoding: chunked\r\n\r\n";
+    // A chunked body is read whole; two requests sent at once are answered in order.
+    const std::string body = R"({"reportId": "c1", "score": 64})";
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size() - 10);
+    const std::string chunked = head + size + "\r\n" + body.substr(0, body.size() - 10) + "\r\na\r\n" +
+                                body.substr(body.size() - 10) + "\r\n0\r\n\r\n";
+    int fd = Connect();
+    SendText(fd, chunked + "GET /v1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::string both = Receive(fd, 2000);
+    close(fd);
+    EXPECT_EQ(both.rfind("HTTP/1.1 200 ", 0), 0u) << both;
+    EXPECT_THAT(both, ::testing::HasSubstr(R"("score":64)"));
+    EXPECT_NE(both.find("HTTP/1.1 200 ", 10), std::string::npos) << both;
+
+    // Over 16 KiB in chunks is a 413, like a Content-Length over it.
+    fd = Connect();
+    const std::string chunk(8 * 1024, ' ');
+    std::snprintf(size, sizeof size, "%zx", chunk.size());
+    SendText(fd, head + size + "\r\n" + chunk + "\r\n" + size + "\r\n" + chunk + "\r\n1\r\n \r\n0\r\n\r\n");
+    EXPECT_EQ(Receive(fd, 2000).rfind("HTTP/1.1 413 ", 0), 0u);
+    close(fd);
+    EXPECT_EQ(Page(p).body["player"]["score"], 64);
 }
 
 }  // namespace

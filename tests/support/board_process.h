@@ -23,7 +23,9 @@ public:
         if (pid_ > 0) return;
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe");
-        std::vector<std::string> args = {exe_, "--redis", redis_, "--listen", "127.0.0.1", "--port", std::to_string(port_)};
+        // An empty Redis address leaves where Redis is to extraArgs (--sentinel ... --master ...).
+        std::vector<std::string> args = {exe_, "--listen", "127.0.0.1", "--port", std::to_string(port_)};
+        if (!redis_.empty()) args.insert(args.begin() + 1, {"--redis", redis_});
         for (const auto& b : boards_) {
             args.push_back("--board");
             args.push_back(b);
@@ -63,6 +65,7 @@ public:
         return status;
     }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 private:

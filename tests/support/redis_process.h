@@ -75,6 +75,14 @@ public:
         pid_ = -1;
     }
 
+    // Freezes it (SIGSTOP: it holds its connections and answers nothing) and thaws it (SIGCONT).
+    void Pause() {
+        if (pid_ > 0) ::kill(pid_, SIGSTOP);
+    }
+    void Resume() {
+        if (pid_ > 0) ::kill(pid_, SIGCONT);
+    }
+
     bool running() const { return pid_ > 0; }
     std::string socket() const { return (dir_ / "redis.sock").string(); }
     std::string address() const { return "unix:" + socket(); }

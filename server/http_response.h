@@ -1,0 +1,14 @@
+#pragma once
+// An answer to one request: a status, a JSON body and, for refusals that a client may retry later,
+// Retry-After.
+#include <string>
+
+struct HttpResponse {
+    int status = 200;
+    std::string body;
+    int retryAfter = 0;  // seconds; 0 for none
+
+    // The bytes on the wire; close adds "Connection: close".
+    std::string Wire(bool close) const;
+    static const char* Reason(int status);
+};
