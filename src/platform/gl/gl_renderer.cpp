@@ -185,7 +185,7 @@ struct GlRenderer::Impl {
     RenderQuality quality = QualityFor(1);
     FrameStats stats;
 
-    GLuint depth = 0, sky = 0, upscale = 0;
+    GLuint depth = 0, sky = 0, upscale = 0, composite = 0;
     std::unordered_map<uint32_t, LitProgram> litPrograms;  // by LitProgramKey
     LitFrame litFrame;
     unsigned frameNumber = 0;
@@ -221,7 +221,7 @@ struct GlRenderer::Impl {
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         if (noiseTex) glDeleteTextures(1, &noiseTex);
-        for (GLuint p : {depth, sky, upscale})
+        for (GLuint p : {depth, sky, upscale, composite})
             if (p) glDeleteProgram(p);
         for (auto& [key, program] : litPrograms)
             if (program.id) glDeleteProgram(program.id);
@@ -262,8 +262,12 @@ bool GlRenderer::Impl::Init(std::string& error) {
     if (!(depth = gl_util::BuildProgram(find("depth"), error))) return false;
     if (!(sky = gl_util::BuildProgram(find("sky"), error))) return false;
     if (!(upscale = gl_util::BuildProgram(find("upscale"), error))) return false;
+    if (!(composite = gl_util::BuildProgram(find("composite"), error))) return false;
     glUseProgram(upscale);
     glUniform1i(glGetUniformLocation(upscale, "uScene"), 0);
+    glUseProgram(composite);
+    glUniform1i(glGetUniformLocation(composite, "uScene"), 0);
+    glUniform1i(glGetUniformLocation(composite, "uLayer"), 1);
     glUseProgram(0);
     // The plainest build now, so that a lit program that does not build fails here with its reason.
     {
@@ -673,28 +677,41 @@ void GlRenderer::Impl::Draw() {
     const int samples = (w == width && h == height) ? quality.msaaSamples : 0;
     EnsureSceneTarget(w, h, samples);
     DrawScene(w, h);
+    const bool widgets = ui.UpdateLayer(width, height, stats);
 
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao);
     if (samples > 0) {
-        // Multisampled pictures resolve at their own size, which is the window's.
+        // Multisampled pictures resolve at their own size, which is the window's; the widgets
+        // then go over them.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (widgets) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glUseProgram(upscale);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, ui.layerTexture());
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            ++stats.drawCalls;
+        }
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(upscale);
+        glUseProgram(widgets ? composite : upscale);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, widgets ? ui.layerTexture() : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, sceneTexture);
-        glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++stats.drawCalls;
-        glBindVertexArray(0);
     }
-    ui.Draw(width, height, stats);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
 }
 
 // ---- GlRenderer -----------------------------------------------------------------------------------
