@@ -197,7 +197,10 @@ private:
     mutable std::mutex mutex_;
     std::vector<AudioSource*> sources_;
     std::vector<AudioMixer*> mixers_;
+    // A ring of kMaxEvents once full, its oldest event at eventsHead_: recording one allocates
+    // nothing and moves nothing, which a ride's frames rely on.
     std::vector<PlayEvent> events_;
+    std::size_t eventsHead_ = 0;
     bool paused_ = false;
     double advanceRemainder_ = 0.0;  // main thread only
 };
