@@ -218,3 +218,8 @@ enum class SynthKind {
     LoseSting,  // a falling phrase, about 1.3 s
 };
 std::shared_ptr<AudioClip> SynthesizeClip(SynthKind kind);
+// Begins synthesising every kind on a worker thread, so that the clips are ready by the time the
+// first scene asks for them instead of holding up its first frame (a third of a second on a slow
+// phone). SynthesizeClip then hands over the clip made ahead, waiting for it if it is not done
+// yet, once for each kind; later calls synthesise afresh. Safe to call more than once.
+void PrepareClipsAhead();

@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -387,7 +391,8 @@ std::shared_ptr<AudioClip> Sting(bool won) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> SynthesizeClip(SynthKind kind) {
+namespace {
+std::shared_ptr<AudioClip> Synthesize(SynthKind kind) {
     switch (kind) {
         case SynthKind::Music: return Music();
         case SynthKind::Applause: return Applause();
@@ -400,4 +405,48 @@ std::shared_ptr<AudioClip> SynthesizeClip(SynthKind kind) {
         case SynthKind::LoseSting: return Sting(false);
     }
     return nullptr;
+}
+
+constexpr SynthKind kEveryKind[] = {SynthKind::Music,          SynthKind::Click,         SynthKind::Dismay,
+                                    SynthKind::Applause,       SynthKind::Hoofbeat,      SynthKind::MeadowAmbience,
+                                    SynthKind::ArenaAmbience,  SynthKind::WinSting,      SynthKind::LoseSting};
+constexpr size_t kKinds = std::size(kEveryKind);
+
+// The clips made ahead: one worker makes them in the order a game asks for them.
+struct MadeAhead {
+    std::mutex mutex;
+    bool started = false;
+    std::array<std::future<std::shared_ptr<AudioClip>>, kKinds> clips;
+    std::thread worker;
+    ~MadeAhead() {
+        if (worker.joinable()) worker.join();
+    }
+};
+MadeAhead& Ahead() {
+    static MadeAhead ahead;
+    return ahead;
+}
+}  // namespace
+
+void PrepareClipsAhead() {
+    MadeAhead& a = Ahead();
+    std::lock_guard lock(a.mutex);
+    if (a.started) return;
+    a.started = true;
+    std::array<std::promise<std::shared_ptr<AudioClip>>, kKinds> promises;
+    for (size_t i = 0; i < kKinds; ++i) a.clips[static_cast<size_t>(kEveryKind[i])] = promises[i].get_future();
+    a.worker = std::thread([promises = std::move(promises)]() mutable {
+        for (size_t i = 0; i < kKinds; ++i) promises[i].set_value(Synthesize(kEveryKind[i]));
+    });
+}
+
+std::shared_ptr<AudioClip> SynthesizeClip(SynthKind kind) {
+    MadeAhead& a = Ahead();
+    std::future<std::shared_ptr<AudioClip>> made;
+    {
+        std::lock_guard lock(a.mutex);
+        const size_t k = static_cast<size_t>(kind);
+        if (a.started && k < kKinds && a.clips[k].valid()) made = std::move(a.clips[k]);
+    }
+    return made.valid() ? made.get() : Synthesize(kind);
 }

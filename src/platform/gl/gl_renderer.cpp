@@ -285,8 +285,22 @@ bool GlRenderer::Impl::Init(std::string& error) {
         glGenTextures(1, &noiseTex);
         glBindTexture(GL_TEXTURE_2D, noiseTex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kNoiseSize, kNoiseSize, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // The mipmaps are averaged here: glGenerateMipmap on a software renderer first compiles
+        // the shaders it blits with, a tenth of a second of start-up.
+        std::vector<uint8_t> level = texels, next;
+        for (int size = kNoiseSize, l = 0; size >= 1; size /= 2, ++l) {
+            glTexImage2D(GL_TEXTURE_2D, l, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+            if (size == 1) break;
+            const int half = size / 2;
+            next.assign(static_cast<size_t>(half) * static_cast<size_t>(half), 0);
+            for (int y = 0; y < half; ++y)
+                for (int x = 0; x < half; ++x) {
+                    auto at = [&](int i, int j) { return static_cast<int>(level[static_cast<size_t>(j * size + i)]); };
+                    const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                    next[static_cast<size_t>(y * half + x)] = static_cast<uint8_t>((sum + 2) / 4);
+                }
+            level.swap(next);
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
