@@ -104,6 +104,8 @@ void AddNote(StereoBuffer& buf, double startSec, double durSec, int midi, float 
     const double bodyFall = body > 0 ? std::exp(-1.0 / (body * kRate)) : 1.0;
     const double releaseFall = std::exp(-5.0 / (release * kRate));
     double env = 1.0;
+    // The buffer's frame, wrapped round its end as Add would, stepped along instead of divided.
+    std::int64_t f = ((start % buf.frames) + buf.frames) % buf.frames;
     for (std::int64_t i = 0; i < total; ++i) {
         const double t = i / kRate;
         double tone = 0.0;
@@ -113,7 +115,9 @@ void AddNote(StereoBuffer& buf, double startSec, double durSec, int midi, float 
         }
         env *= t > durSec ? bodyFall * releaseFall : bodyFall;
         const float v = static_cast<float>(std::min(1.0, t / attack) * env * tone);
-        buf.Add(start + i, v * left, v * right);
+        buf.data[2 * f] += v * left;
+        buf.data[2 * f + 1] += v * right;
+        if (++f == buf.frames) f = 0;
     }
 }
 
@@ -341,10 +345,11 @@ std::shared_ptr<AudioClip> Ambience(bool arena) {
             const double length = noise.Range(0.15f, 0.45f);
             const double hz = noise.Range(110.0f, 260.0f);
             const float pan = noise.Range(-0.8f, 0.8f);
+            // The envelope is half a sine across the length; all three advance by rotation.
+            Partial envelope(0.5 / length), fundamental(hz), octave(2 * hz);
             for (std::int64_t i = 0; i < static_cast<std::int64_t>(length * kRate); ++i) {
-                const double t = i / kRate;
-                const double env = std::sin(3.14159265 * t / length);
-                const double x = 0.04 * env * (std::sin(kTwoPi * hz * t) + 0.5 * std::sin(kTwoPi * 2 * hz * t));
+                const double env = envelope.Next();
+                const double x = 0.04 * env * (fundamental.Next() + 0.5 * octave.Next());
                 buf.Add(static_cast<std::int64_t>(start * kRate) + i, static_cast<float>(x * (1 - pan) * 0.5),
                         static_cast<float>(x * (1 + pan) * 0.5));
             }

@@ -689,9 +689,25 @@ void GlRenderer::Impl::Draw() {
     const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.renderScale)));
     // Multisampled buffers resolve only at their own size.
     const int samples = (w == width && h == height) ? quality.msaaSamples : 0;
+    const bool widgets = ui.UpdateLayer(width, height, stats);
+    // Under a loading screen the scene is not drawn at all (nor are its shaders compiled yet).
+    if (widgets && ui.layerCoversWindow()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(emptyVao);
+        glUseProgram(upscale);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, ui.layerTexture());
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats.drawCalls;
+        glBindVertexArray(0);
+        return;
+    }
     EnsureSceneTarget(w, h, samples);
     DrawScene(w, h);
-    const bool widgets = ui.UpdateLayer(width, height, stats);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);

@@ -173,6 +173,7 @@ struct UiPainter::Impl {
     GLuint layerFbo = 0, layerTex = 0;
     int layerW = 0, layerH = 0;
     bool layerDrawn = false;
+    bool covers = false;  // the widgets drawn cover the window opaquely
     struct DrawnCommand {
         float clipX0, clipY0, clipX1, clipY1;
         ImTextureID texture;
@@ -201,6 +202,7 @@ struct UiPainter::Impl {
 
     bool Init(std::string& error);
     void Paint(ImDrawList& dl);
+    bool CoversWindow(const Graphic& g) const;
     void PaintImage(ImDrawList& dl, const Image& image, Box box);
     void PaintText(ImDrawList& dl, const Text& text, Box box);
     void PaintSprite(ImDrawList& dl, const std::string& name, Box box, Color c);
@@ -428,9 +430,39 @@ void UiPainter::Impl::PaintTick(ImDrawList& dl, Box box, Color c) {
     dl.AddPolyline(pts, 3, ToU32(c), 0, std::max(2.0f, r * 0.28f));
 }
 
+// An opaque picture over the whole window, unturned: a plain panel of an opaque colour, or a
+// picture whose art says it paints its whole box.
+bool UiPainter::Impl::CoversWindow(const Graphic& g) const {
+    const auto* image = dynamic_cast<const Image*>(&g);
+    const RectTransform* rt = g.rectTransform();
+    if (!image || !rt || image->fillMethod != FillMethod::None || image->drawColor().a < 1.0f) return false;
+    const GameObject* go = image->gameObject();
+    if (const Selectable* sel = go->GetComponent<Selectable>(); sel && sel->targetGraphic() == image) return false;
+    if (go->transform().parent())
+        if (const Toggle* t = go->transform().parent()->gameObject()->GetComponent<Toggle>(); t && t->graphic.get() == image)
+            return false;
+    if (!image->sprite.empty()) {
+        const SpriteArt* art = SpriteLibrary::Find(image->sprite);
+        if (!art || !art->opaque || std::abs(go->transform().localRotation().z) >= 1e-6f) return false;
+    }
+    const Box box = ToBox(rt->screenRect());
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    return box.min.x <= 0 && box.min.y <= 0 && box.max.x >= size.x && box.max.y >= size.y;
+}
+
 void UiPainter::Impl::Paint(ImDrawList& dl) {
     UiDraw::CollectGraphics(graphics);
-    for (const Graphic* g : graphics) {
+    // What lies under the topmost widget that covers the window is never seen.
+    size_t first = 0;
+    covers = false;
+    for (size_t i = graphics.size(); i-- > 0;)
+        if (CoversWindow(*graphics[i])) {
+            first = i;
+            covers = true;
+            break;
+        }
+    for (size_t i = first; i < graphics.size(); ++i) {
+        const Graphic* g = graphics[i];
         const RectTransform* rt = g->rectTransform();
         if (!rt) continue;
         const Rect r = rt->screenRect();
@@ -582,3 +614,4 @@ UiPainter::~UiPainter() = default;
 bool UiPainter::Init(std::string& error) { return impl_->Init(error); }
 bool UiPainter::UpdateLayer(int width, int height, FrameStats& stats) { return impl_->Render(width, height, stats); }
 unsigned UiPainter::layerTexture() const { return impl_->layerTex; }
+bool UiPainter::layerCoversWindow() const { return impl_->layerDrawn && impl_->covers; }

@@ -20,6 +20,9 @@ public:
     // the window, so a still menu costs one texture read a pixel instead of its panels' overdraw.
     bool UpdateLayer(int width, int height, FrameStats& stats);
     unsigned layerTexture() const;
+    // The layer's widgets cover the whole window opaquely (a loading screen): the scene under them
+    // need not be drawn. What lies under the topmost such widget is not drawn into the layer either.
+    bool layerCoversWindow() const;
 
     // Starts baking the font atlas in the background; Init waits for it. Safe to call early and
     // more than once.

@@ -51,5 +51,5 @@ SpriteArt MeadowBackdropSprite(float horizonShare, bool dusk) {
         pen.Line({box.min.x, railY + h * 0.035f}, {box.max.x, railY + h * 0.035f}, rail, t);
         for (float x = box.min.x + w * 0.03f; x < box.max.x; x += w * 0.08f)
             pen.Line({x, railY - h * 0.02f}, {x, railY + h * 0.06f}, rail, t * 1.4f);
-    }};
+    }, 1.0f, true};  // sky and meadow cover the box
 }
