@@ -202,6 +202,9 @@ public:
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
     Matrix4x4 localToWorldMatrix() const;
+    // Goes up whenever the world pose may have changed (a change of this transform or of one
+    // above it), so a reader that kept a pose can tell it is still current without comparing.
+    uint32_t changes() const { return changes_; }
 
     void Translate(Vector3 worldDelta) { SetPosition(position() + worldDelta); }
     // Turns the transform about a world axis through a world point.
@@ -226,6 +229,7 @@ private:
     enum Stale : uint8_t { kPosition = 1, kRotation = 2, kScale = 4, kMatrix = 8, kAll = 15 };
     void Changed();
     mutable uint8_t stale_ = kAll;
+    uint32_t changes_ = 0;
     mutable Vector3 worldPosition_{};
     mutable Quaternion worldRotation_{};
     mutable Vector3 worldScale_ = Vector3::one();

@@ -221,8 +221,9 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 }
 
 void Transform::Changed() {
-    if (stale_ == kAll) return;  // and so is everything below
+    if (stale_ == kAll) return;  // and so is everything below, each counted when it went stale
     stale_ = kAll;
+    ++changes_;
     for (Transform* c : children_) c->Changed();
 }
 

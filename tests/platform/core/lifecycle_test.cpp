@@ -263,9 +263,15 @@ TEST(Transform, KeptWorldValuesFollowEveryChangeAbove) {
     };
     expectFresh("start");
     for (const auto& [name, change] : changes) {
+        const uint32_t before = t.changes();
         change();
+        EXPECT_NE(t.changes(), before) << name << ": a reader that kept the pose would not know";
         expectFresh(name);
     }
+    const uint32_t still = t.changes();
+    d->transform().SetPosition({9, 9, 9});  // off the chain now
+    expectFresh("a former grandparent moved");
+    EXPECT_EQ(t.changes(), still);
 }
 
 TEST(FindObjectOfType, OnlyActiveObjects) {
