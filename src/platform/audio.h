@@ -197,7 +197,10 @@ private:
     mutable std::mutex mutex_;
     std::vector<AudioSource*> sources_;
     std::vector<AudioMixer*> mixers_;
+    // A ring of kMaxEvents once full, its oldest event at eventsHead_: recording one allocates
+    // nothing and moves nothing, which a ride's frames rely on.
     std::vector<PlayEvent> events_;
+    std::size_t eventsHead_ = 0;
     bool paused_ = false;
     double advanceRemainder_ = 0.0;  // main thread only
 };
@@ -215,3 +218,8 @@ enum class SynthKind {
     LoseSting,  // a falling phrase, about 1.3 s
 };
 std::shared_ptr<AudioClip> SynthesizeClip(SynthKind kind);
+// Begins synthesising every kind on a worker thread, so that the clips are ready by the time the
+// first scene asks for them instead of holding up its first frame (a third of a second on a slow
+// phone). SynthesizeClip then hands over the clip made ahead, waiting for it if it is not done
+// yet, once for each kind; later calls synthesise afresh. Safe to call more than once.
+void PrepareClipsAhead();

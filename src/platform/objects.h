@@ -161,13 +161,25 @@ public:
     bool IsChildOf(const Transform* other) const;
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Changed();
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q.normalized();
+        Changed();
+    }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        Changed();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) {
+        localRotation_ = Quaternion::Euler(e);
+        Changed();
+    }
 
     Vector3 position() const;
     void SetPosition(Vector3 world);
@@ -190,6 +202,9 @@ public:
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
     Matrix4x4 localToWorldMatrix() const;
+    // Goes up whenever the world pose may have changed (a change of this transform or of one
+    // above it), so a reader that kept a pose can tell it is still current without comparing.
+    uint32_t changes() const { return changes_; }
 
     void Translate(Vector3 worldDelta) { SetPosition(position() + worldDelta); }
     // Turns the transform about a world axis through a world point.
@@ -206,6 +221,19 @@ private:
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_ = Vector3::one();
+
+    // The world values are worked out from the parents at the first read after a change and kept
+    // until the next one: most of a scene stands still, and its colliders and meshes are read every
+    // step. A value is only ever fresh where the same value of every parent is fresh, so a change
+    // stops going down at a transform that is stale already.
+    enum Stale : uint8_t { kPosition = 1, kRotation = 2, kScale = 4, kMatrix = 8, kAll = 15 };
+    void Changed();
+    mutable uint8_t stale_ = kAll;
+    uint32_t changes_ = 0;
+    mutable Vector3 worldPosition_{};
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_ = Vector3::one();
+    mutable Matrix4x4 worldMatrix_;
 };
 
 class Component : public Object {

@@ -348,6 +348,8 @@ struct SpriteArt {
     std::function<void(SpritePen&, const SpriteBox&, Color)> paint;
     // World units across a SpriteRenderer of this picture at scale 1.
     float worldSize = 1;
+    // Paints every pixel of its box when its tint is opaque: what lies under it is not drawn.
+    bool opaque = false;
 };
 
 // The pictures Image::sprite and SpriteRenderer::sprite name. The game fills it; the backends draw

@@ -88,6 +88,7 @@ void FrameStatistics::FrameShown(double now, bool measured, double gameCallSecon
         calls_.push_back(draw.drawCalls);
         meshes_.push_back(draw.meshesDrawn);
         game_.push_back((gameCallSeconds - draw.drawSeconds) * 1000.0);
+        if (draw.uiLayerDrawn) ++widgetsRedrawn_;
     }
     frameStart_ = now;
     cpuStart_ = cpu;
@@ -98,8 +99,8 @@ void FrameStatistics::Print() const {
     getrusage(RUSAGE_SELF, &use);
     std::printf(
         "frame stats (%s): frames %zu | frame median %.2f ms, p99 %.2f ms | game+physics median %.2f ms, p99 %.2f ms"
-        " | CPU of all threads median %.2f ms | draw submit median %.2f ms, %.0f draw calls, %.0f meshes | first frame %.0f ms after start | peak RSS %.1f MB | cores %ld\n",
+        " | CPU of all threads median %.2f ms | draw submit median %.2f ms, %.0f draw calls, %.0f meshes | first frame %.0f ms after start | peak RSS %.1f MB | cores %ld | widgets redrawn in %lld frames\n",
         MeasuredScene(), frame_.size(), Percentile(frame_, 0.5), Percentile(frame_, 0.99), Percentile(game_, 0.5), Percentile(game_, 0.99),
         Percentile(cpu_, 0.5), Percentile(draw_, 0.5), Percentile(calls_, 0.5), Percentile(meshes_, 0.5), firstFrameMs_,
-        static_cast<double>(use.ru_maxrss) / 1024.0, CoresToRunOn());
+        static_cast<double>(use.ru_maxrss) / 1024.0, CoresToRunOn(), widgetsRedrawn_);
 }

@@ -25,6 +25,7 @@ public:
 private:
     std::vector<double> frame_, game_, draw_, cpu_;  // milliseconds
     std::vector<double> calls_, meshes_;
+    long long widgetsRedrawn_ = 0;  // frames whose widgets changed and were drawn again
     double firstFrameMs_ = -1;
     double frameStart_ = 0;
     double cpuStart_ = 0;  // CPU seconds of the process at the frame's start

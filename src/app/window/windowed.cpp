@@ -42,8 +42,10 @@ int RunWindowed(const Options& options) {
     const bool capture = options.screenshot.has_value();
 
     // The window and the renderer on its context are made here and meet only in the loop. The font
-    // atlas bakes in the background while the window and its context open.
+    // atlas bakes and the built-in sounds are synthesised in the background while the window and
+    // its context open.
     GlRenderer::PrepareAhead();
+    PrepareClipsAhead();
     WindowSettings ws;
     ws.title = "Clear Round";
     ws.hidden = capture;

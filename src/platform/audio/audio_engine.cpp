@@ -107,18 +107,32 @@ void AudioEngine::Advance(double seconds) {
 }
 
 void AudioEngine::AddEvent(const std::string& clipName, bool oneShot, const AudioSource* source) {
-    if (events_.size() >= kMaxEvents) events_.erase(events_.begin());
-    events_.push_back({clipName, oneShot, source});
+    if (events_.capacity() < kMaxEvents) events_.reserve(kMaxEvents);
+    if (events_.size() < kMaxEvents) {
+        events_.push_back({clipName, oneShot, source});
+        return;
+    }
+    PlayEvent& oldest = events_[eventsHead_];
+    oldest.clip.assign(clipName);  // a name as short as a clip's stays in the string's own buffer
+    oldest.oneShot = oneShot;
+    oldest.source = source;
+    eventsHead_ = (eventsHead_ + 1) % kMaxEvents;
 }
 
 std::vector<PlayEvent> AudioEngine::events() const {
     std::lock_guard lock(mutex_);
-    return events_;
+    std::vector<PlayEvent> out;
+    out.reserve(events_.size());
+    const auto head = events_.begin() + static_cast<std::ptrdiff_t>(eventsHead_);
+    out.insert(out.end(), head, events_.end());
+    out.insert(out.end(), events_.begin(), head);
+    return out;
 }
 
 void AudioEngine::ClearEvents() {
     std::lock_guard lock(mutex_);
     events_.clear();
+    eventsHead_ = 0;
 }
 
 int AudioEngine::sourceCount() const {
@@ -138,6 +152,7 @@ void AudioEngine::ResetForTests() {
     paused_ = false;
     advanceRemainder_ = 0.0;
     events_.clear();
+    eventsHead_ = 0;
     for (AudioSource* s : sources_) {
         s->main_ = {};
         for (audio_detail::Voice& v : s->oneShots_) v = {};

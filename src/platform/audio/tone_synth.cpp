@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -100,6 +104,8 @@ void AddNote(StereoBuffer& buf, double startSec, double durSec, int midi, float 
     const double bodyFall = body > 0 ? std::exp(-1.0 / (body * kRate)) : 1.0;
     const double releaseFall = std::exp(-5.0 / (release * kRate));
     double env = 1.0;
+    // The buffer's frame, wrapped round its end as Add would, stepped along instead of divided.
+    std::int64_t f = ((start % buf.frames) + buf.frames) % buf.frames;
     for (std::int64_t i = 0; i < total; ++i) {
         const double t = i / kRate;
         double tone = 0.0;
@@ -109,7 +115,9 @@ void AddNote(StereoBuffer& buf, double startSec, double durSec, int midi, float 
         }
         env *= t > durSec ? bodyFall * releaseFall : bodyFall;
         const float v = static_cast<float>(std::min(1.0, t / attack) * env * tone);
-        buf.Add(start + i, v * left, v * right);
+        buf.data[2 * f] += v * left;
+        buf.data[2 * f + 1] += v * right;
+        if (++f == buf.frames) f = 0;
     }
 }
 
@@ -337,10 +345,11 @@ std::shared_ptr<AudioClip> Ambience(bool arena) {
             const double length = noise.Range(0.15f, 0.45f);
             const double hz = noise.Range(110.0f, 260.0f);
             const float pan = noise.Range(-0.8f, 0.8f);
+            // The envelope is half a sine across the length; all three advance by rotation.
+            Partial envelope(0.5 / length), fundamental(hz), octave(2 * hz);
             for (std::int64_t i = 0; i < static_cast<std::int64_t>(length * kRate); ++i) {
-                const double t = i / kRate;
-                const double env = std::sin(3.14159265 * t / length);
-                const double x = 0.04 * env * (std::sin(kTwoPi * hz * t) + 0.5 * std::sin(kTwoPi * 2 * hz * t));
+                const double env = envelope.Next();
+                const double x = 0.04 * env * (fundamental.Next() + 0.5 * octave.Next());
                 buf.Add(static_cast<std::int64_t>(start * kRate) + i, static_cast<float>(x * (1 - pan) * 0.5),
                         static_cast<float>(x * (1 + pan) * 0.5));
             }
@@ -387,7 +396,8 @@ std::shared_ptr<AudioClip> Sting(bool won) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> SynthesizeClip(SynthKind kind) {
+namespace {
+std::shared_ptr<AudioClip> Synthesize(SynthKind kind) {
     switch (kind) {
         case SynthKind::Music: return Music();
         case SynthKind::Applause: return Applause();
@@ -400,4 +410,48 @@ std::shared_ptr<AudioClip> SynthesizeClip(SynthKind kind) {
         case SynthKind::LoseSting: return Sting(false);
     }
     return nullptr;
+}
+
+constexpr SynthKind kEveryKind[] = {SynthKind::Music,          SynthKind::Click,         SynthKind::Dismay,
+                                    SynthKind::Applause,       SynthKind::Hoofbeat,      SynthKind::MeadowAmbience,
+                                    SynthKind::ArenaAmbience,  SynthKind::WinSting,      SynthKind::LoseSting};
+constexpr size_t kKinds = std::size(kEveryKind);
+
+// The clips made ahead: one worker makes them in the order a game asks for them.
+struct MadeAhead {
+    std::mutex mutex;
+    bool started = false;
+    std::array<std::future<std::shared_ptr<AudioClip>>, kKinds> clips;
+    std::thread worker;
+    ~MadeAhead() {
+        if (worker.joinable()) worker.join();
+    }
+};
+MadeAhead& Ahead() {
+    static MadeAhead ahead;
+    return ahead;
+}
+}  // namespace
+
+void PrepareClipsAhead() {
+    MadeAhead& a = Ahead();
+    std::lock_guard lock(a.mutex);
+    if (a.started) return;
+    a.started = true;
+    std::array<std::promise<std::shared_ptr<AudioClip>>, kKinds> promises;
+    for (size_t i = 0; i < kKinds; ++i) a.clips[static_cast<size_t>(kEveryKind[i])] = promises[i].get_future();
+    a.worker = std::thread([promises = std::move(promises)]() mutable {
+        for (size_t i = 0; i < kKinds; ++i) promises[i].set_value(Synthesize(kEveryKind[i]));
+    });
+}
+
+std::shared_ptr<AudioClip> SynthesizeClip(SynthKind kind) {
+    MadeAhead& a = Ahead();
+    std::future<std::shared_ptr<AudioClip>> made;
+    {
+        std::lock_guard lock(a.mutex);
+        const size_t k = static_cast<size_t>(kind);
+        if (a.started && k < kKinds && a.clips[k].valid()) made = std::move(a.clips[k]);
+    }
+    return made.valid() ? made.get() : Synthesize(kind);
 }

@@ -70,6 +70,7 @@ struct ColliderState : Tag {
     bool inWorld = false;
     bool needsObject = false;
     Pose lastPose;
+    uint32_t lastChanges = 0;  // the transform's count of changes when lastPose was read
 
     // A solid part of a body: its pose in the Rigidbody's frame.
     btTransform inBody = btTransform::getIdentity();

@@ -274,6 +274,7 @@ struct PhysicsWorld::Impl {
         o.setCollisionFlags(flags);
         o.forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         cs.lastPose = WorldPose(cs.collider->transform());
+        cs.lastChanges = cs.collider->transform().changes();
         const btTransform t = cs.lastPose.ToBt() * cs.CenterOffset();
         o.setWorldTransform(t);
         o.setInterpolationWorldTransform(t);
@@ -466,7 +467,11 @@ struct PhysicsWorld::Impl {
         for (auto& p : colliders) {
             ColliderState& cs = *p;
             if (!cs.inWorld) continue;
-            const Pose pose = WorldPose(cs.collider->transform());
+            // Most colliders stand still: their transforms say so without a pose to compare.
+            const Transform& tr = cs.collider->transform();
+            if (tr.changes() == cs.lastChanges) continue;
+            cs.lastChanges = tr.changes();
+            const Pose pose = WorldPose(tr);
             if (pose == cs.lastPose) continue;
             const btTransform t = pose.ToBt() * cs.CenterOffset();
             cs.object->setWorldTransform(t);

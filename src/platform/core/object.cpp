@@ -178,12 +178,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    Changed();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         const Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
         localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                               ps.z != 0 ? ws.z / ps.z : ws.z);
+        Changed();
     }
     owner_->RefreshActiveInHierarchy();
 }
@@ -218,25 +220,61 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
                    localScale_.z != 0 ? r.z / localScale_.z : 0);
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+void Transform::Changed() {
+    if (stale_ == kAll) return;  // and so is everything below, each counted when it went stale
+    stale_ = kAll;
+    ++changes_;
+    for (Transform* c : children_) c->Changed();
+}
+
+// Each world value is the one the chain of parents gives, in the same order of operations, so a
+// kept value equals a fresh one to the bit.
+Vector3 Transform::position() const {
+    if (stale_ & kPosition) {
+        if (parent_) {
+            parent_->position();  // fresh above before fresh here
+            worldPosition_ = parent_->TransformPoint(localPosition_);
+        } else {
+            worldPosition_ = localPosition_;
+        }
+        stale_ &= ~kPosition;
+    }
+    return worldPosition_;
+}
 
 void Transform::SetPosition(Vector3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Changed();
 }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+    if (stale_ & kRotation) {
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        stale_ &= ~kRotation;
+    }
+    return worldRotation_;
+}
 
 void Transform::SetRotation(Quaternion world) {
     localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world).normalized();
+    Changed();
 }
 
 Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+    if (stale_ & kScale) {
+        worldScale_ = parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+        stale_ &= ~kScale;
+    }
+    return worldScale_;
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    if (stale_ & kMatrix) {
+        const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        stale_ &= ~kMatrix;
+    }
+    return worldMatrix_;
 }
 
 void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {

@@ -29,6 +29,8 @@ void Scheduler::Schedule(Component* target, const detail::MethodKey& key, detail
     } else {
         index = static_cast<uint32_t>(entries_.size());
         entries_.emplace_back();
+        // Room in the free list for every entry, so that freeing one in a frame never allocates.
+        if (free_.capacity() < entries_.capacity()) free_.reserve(entries_.capacity());
     }
     Entry& e = entries_[index];
     e.target = target;

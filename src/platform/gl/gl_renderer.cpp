@@ -134,6 +134,7 @@ struct DrawItem {
     const MeshRenderer* mesh;
     Matrix4x4 model;
     float distance;
+    bool coarse;  // drawn with the coarse form of its round shape
 };
 
 // What the lit program takes per instance, in the order of its attributes 2 to 8.
@@ -172,11 +173,17 @@ uint8_t SurfaceOf(const MeshRenderer& m) {
     return SurfaceKey(static_cast<int>(m.pattern), TextureKind(m.texture), m.unlit);
 }
 
-// The run key of an instance: its surface above its shape.
-uint16_t RunKey(PrimitiveShape shape, uint8_t surface) {
-    return static_cast<uint16_t>(static_cast<int>(shape) | surface << 3);
+// The run key of an instance: its surface above the form (full or coarse) above its shape.
+uint16_t RunKey(PrimitiveShape shape, uint8_t surface, bool coarse = false) {
+    return static_cast<uint16_t>(static_cast<int>(shape) | (coarse ? 1 : 0) << 3 | surface << 4);
 }
 PrimitiveShape ShapeOf(uint16_t runKey) { return static_cast<PrimitiveShape>(runKey & 7); }
+bool CoarseOf(uint16_t runKey) { return (runKey >> 3) & 1; }
+
+// Round shapes whose outline spans fewer window pixels than this take their coarse form, whose
+// corners are then under a pixel from the circle: a course's far fences, trees and spectators are
+// most of its triangles, and a software rasteriser pays for each.
+constexpr float kCoarseBelowPixels = 10.0f;
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -185,13 +192,14 @@ struct GlRenderer::Impl {
     RenderQuality quality = QualityFor(1);
     FrameStats stats;
 
-    GLuint depth = 0, sky = 0, upscale = 0;
+    GLuint depth = 0, sky = 0, upscale = 0, composite = 0;
     std::unordered_map<uint32_t, LitProgram> litPrograms;  // by LitProgramKey
     LitFrame litFrame;
     unsigned frameNumber = 0;
     GLint depthLightViewProj = -1;
     GLint skyInv = -1, skyZenith = -1, skyHorizon = -1, skySun = -1, skySunColor = -1;
     GpuMesh meshes[kShapeCount];
+    GpuMesh coarseMeshes[kShapeCount];  // built for the shapes that have a coarse form
     GLuint emptyVao = 0;
 
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
@@ -210,18 +218,21 @@ struct GlRenderer::Impl {
     std::string description;
 
     ~Impl() {
-        for (auto& m : meshes) {
-            glDeleteVertexArrays(1, &m.vao);
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteBuffers(1, &m.ibo);
-        }
+        for (GpuMesh* set : {meshes, coarseMeshes})
+            for (int s = 0; s < kShapeCount; ++s) {
+                GpuMesh& m = set[s];
+                if (!m.vao) continue;
+                glDeleteVertexArrays(1, &m.vao);
+                glDeleteBuffers(1, &m.vbo);
+                glDeleteBuffers(1, &m.ibo);
+            }
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
         if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
         ReleaseSceneTarget();
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         if (noiseTex) glDeleteTextures(1, &noiseTex);
-        for (GLuint p : {depth, sky, upscale})
+        for (GLuint p : {depth, sky, upscale, composite})
             if (p) glDeleteProgram(p);
         for (auto& [key, program] : litPrograms)
             if (program.id) glDeleteProgram(program.id);
@@ -262,8 +273,12 @@ bool GlRenderer::Impl::Init(std::string& error) {
     if (!(depth = gl_util::BuildProgram(find("depth"), error))) return false;
     if (!(sky = gl_util::BuildProgram(find("sky"), error))) return false;
     if (!(upscale = gl_util::BuildProgram(find("upscale"), error))) return false;
+    if (!(composite = gl_util::BuildProgram(find("composite"), error))) return false;
     glUseProgram(upscale);
     glUniform1i(glGetUniformLocation(upscale, "uScene"), 0);
+    glUseProgram(composite);
+    glUniform1i(glGetUniformLocation(composite, "uScene"), 0);
+    glUniform1i(glGetUniformLocation(composite, "uLayer"), 1);
     glUseProgram(0);
     // The plainest build now, so that a lit program that does not build fails here with its reason.
     {
@@ -281,9 +296,25 @@ bool GlRenderer::Impl::Init(std::string& error) {
         glGenTextures(1, &noiseTex);
         glBindTexture(GL_TEXTURE_2D, noiseTex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kNoiseSize, kNoiseSize, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        // The mipmaps are averaged here: glGenerateMipmap on a software renderer first compiles
+        // the shaders it blits with, a tenth of a second of start-up.
+        std::vector<uint8_t> level = texels, next;
+        for (int size = kNoiseSize, l = 0; size >= 1; size /= 2, ++l) {
+            glTexImage2D(GL_TEXTURE_2D, l, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+            if (size == 1) break;
+            const int half = size / 2;
+            next.assign(static_cast<size_t>(half) * static_cast<size_t>(half), 0);
+            for (int y = 0; y < half; ++y)
+                for (int x = 0; x < half; ++x) {
+                    auto at = [&](int i, int j) { return static_cast<int>(level[static_cast<size_t>(j * size + i)]); };
+                    const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                    next[static_cast<size_t>(y * half + x)] = static_cast<uint8_t>((sum + 2) / 4);
+                }
+            level.swap(next);
+        }
+        // Bilinear from the nearest mipmap: the noise is too soft for the step between levels to
+        // show, and a software rasteriser reads half the texels (the ground reads it twice a pixel).
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -295,10 +326,13 @@ bool GlRenderer::Impl::Init(std::string& error) {
     skySun = glGetUniformLocation(sky, "uSunDir");
     skySunColor = glGetUniformLocation(sky, "uSunColor");
 
+    for (int form = 0; form < 2; ++form)
     for (int s = 0; s < kShapeCount; ++s) {
         const auto shape = static_cast<PrimitiveShape>(s);
-        const MeshData data = BuildPrimitive(shape);
-        GpuMesh& m = meshes[s];
+        const bool coarse = form == 1;
+        if (coarse && !HasCoarseForm(shape)) continue;
+        const MeshData data = BuildPrimitive(shape, coarse);
+        GpuMesh& m = coarse ? coarseMeshes[s] : meshes[s];
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glGenBuffers(1, &m.ibo);
@@ -383,7 +417,7 @@ size_t GlRenderer::Impl::Add(const std::vector<DrawItem>& items) {
     const size_t first = instances.size();
     for (const DrawItem& it : items) {
         instances.push_back(MakeInstance(it.model, it.mesh->color, it.mesh));
-        instanceKey.push_back(RunKey(it.mesh->shape, SurfaceOf(*it.mesh)));
+        instanceKey.push_back(RunKey(it.mesh->shape, SurfaceOf(*it.mesh), it.coarse));
     }
     return first;
 }
@@ -397,7 +431,7 @@ size_t GlRenderer::Impl::Add(const Matrix4x4& model, Color color, PrimitiveShape
 
 uint32_t GlRenderer::Impl::LitProgramKey(uint16_t runKey) const {
     const bool solid = !IsFlat(ShapeOf(runKey));
-    const uint32_t surface = runKey >> 3;
+    const uint32_t surface = runKey >> 4;
     return surface | (solid ? 1u : 0u) << 6 | (quality.shadowMap ? 1u : 0u) << 7 | (quality.specular ? 1u : 0u) << 8 |
            (quality.grain ? 1u : 0u) << 9;
 }
@@ -453,7 +487,7 @@ void GlRenderer::Impl::DrawRuns(size_t first, size_t count, bool cullSolid, bool
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     size_t i = first;
     const size_t end = first + count;
-    const uint16_t mask = lit ? 0xffff : 7;  // the depth program draws every surface alike
+    const uint16_t mask = lit ? 0xffff : 0xf;  // the depth program draws every surface alike
     while (i < end) {
         const uint16_t key = instanceKey[i] & mask;
         size_t j = i + 1;
@@ -463,7 +497,7 @@ void GlRenderer::Impl::DrawRuns(size_t first, size_t count, bool cullSolid, bool
             continue;
         }
         const PrimitiveShape shape = ShapeOf(key);
-        const GpuMesh& g = meshes[static_cast<int>(shape)];
+        const GpuMesh& g = (CoarseOf(key) ? coarseMeshes : meshes)[static_cast<int>(shape)];
         const bool flat = IsFlat(shape);
         if (cullSolid && !flat)
             glEnable(GL_CULL_FACE);
@@ -525,6 +559,7 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
     blended.clear();
     casters.clear();
     stats.meshesCulled = 0;
+    const float pixelsPerUnitAtOne = std::abs(proj.at(1, 1)) * 0.5f * static_cast<float>(height);
     for (const MeshRenderer* m : meshList) {
         if (!m->gameObject()->activeInHierarchy()) continue;
         const Matrix4x4 model = m->transform().localToWorldMatrix();
@@ -535,7 +570,11 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
         const float r = meshes[static_cast<int>(m->shape)].radius * std::max({sx, sy, sz});
         const bool see = frustum.Sees(c, r);
         const bool transparent = m->color.a < 1.0f || TextureKind(m->texture) == 1 || TextureKind(m->texture) == 2;
-        DrawItem item{m, model, Vector3::Distance(c, eye)};
+        const float distance = Vector3::Distance(c, eye);
+        // The outline's radius in window pixels, from the projection's focal length.
+        const bool coarse = HasCoarseForm(m->shape) &&
+                            r * pixelsPerUnitAtOne < kCoarseBelowPixels * std::max(distance, 1e-3f);
+        DrawItem item{m, model, distance, coarse};
         if (quality.shadowMap && m->castShadows && !m->unlit && !transparent) casters.push_back(item);
         if (!see) {
             ++stats.meshesCulled;
@@ -549,14 +588,17 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
     std::sort(opaque.begin(), opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
         const int ba = band(a.distance), bb = band(b.distance);
         if (ba != bb) return ba < bb;
-        const uint16_t ka = RunKey(a.mesh->shape, SurfaceOf(*a.mesh)), kb = RunKey(b.mesh->shape, SurfaceOf(*b.mesh));
+        const uint16_t ka = RunKey(a.mesh->shape, SurfaceOf(*a.mesh), a.coarse);
+        const uint16_t kb = RunKey(b.mesh->shape, SurfaceOf(*b.mesh), b.coarse);
         return ka != kb ? ka < kb : a.distance < b.distance;
     });
     // Blended: far to near, as blending needs.
     std::sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     stats.meshesDrawn = static_cast<int>(opaque.size() + blended.size());
     // The shadow map needs no order but one call a shape.
-    std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh->shape < b.mesh->shape; });
+    std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.mesh->shape != b.mesh->shape ? a.mesh->shape < b.mesh->shape : a.coarse < b.coarse;
+    });
 
     instances.clear();
     instanceKey.clear();
@@ -671,30 +713,59 @@ void GlRenderer::Impl::Draw() {
     const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.renderScale)));
     // Multisampled buffers resolve only at their own size.
     const int samples = (w == width && h == height) ? quality.msaaSamples : 0;
+    const bool widgets = ui.UpdateLayer(width, height, stats);
+    // Under a loading screen the scene is not drawn at all (nor are its shaders compiled yet).
+    if (widgets && ui.layerCoversWindow()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(emptyVao);
+        glUseProgram(upscale);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, ui.layerTexture());
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats.drawCalls;
+        glBindVertexArray(0);
+        return;
+    }
     EnsureSceneTarget(w, h, samples);
     DrawScene(w, h);
 
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao);
     if (samples > 0) {
-        // Multisampled pictures resolve at their own size, which is the window's.
+        // Multisampled pictures resolve at their own size, which is the window's; the widgets
+        // then go over them.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (widgets) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glUseProgram(upscale);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, ui.layerTexture());
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            ++stats.drawCalls;
+        }
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(upscale);
+        glUseProgram(widgets ? composite : upscale);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, widgets ? ui.layerTexture() : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, sceneTexture);
-        glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++stats.drawCalls;
-        glBindVertexArray(0);
     }
-    ui.Draw(width, height, stats);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
 }
 
 // ---- GlRenderer -----------------------------------------------------------------------------------

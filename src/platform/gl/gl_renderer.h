@@ -24,6 +24,7 @@ struct FrameStats {
     int meshesDrawn = 0;
     int meshesCulled = 0;
     int uiVertices = 0;
+    bool uiLayerDrawn = false;  // the widgets changed and were drawn again into their layer
     double drawSeconds = 0;  // CPU time of the last OnDraw: culling, sorting and GL submission
 };
 

@@ -5,9 +5,11 @@
 namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kSegments = 18;
+constexpr int kCoarseSegments = 8;
 
 struct Builder {
     MeshData mesh;
+    int segments = kSegments;  // around a round shape
     uint16_t Vertex(Vector3 p, Vector3 n) {
         mesh.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}});
         return static_cast<uint16_t>(mesh.vertices.size() - 1);
@@ -63,14 +65,14 @@ struct Ring {
 void Lathe(Builder& b, const std::vector<Ring>& rings) {
     const uint16_t first = static_cast<uint16_t>(b.mesh.vertices.size());
     for (const Ring& r : rings)
-        for (int s = 0; s <= kSegments; ++s) {
-            const float a = 2 * kPi * static_cast<float>(s) / kSegments;
+        for (int s = 0; s <= b.segments; ++s) {
+            const float a = 2 * kPi * static_cast<float>(s) / b.segments;
             const float c = std::cos(a), sn = std::sin(a);
             b.Vertex({r.radius * c, r.y, r.radius * sn}, Vector3{r.nr * c, r.ny, r.nr * sn}.normalized());
         }
-    const int row = kSegments + 1;
+    const int row = b.segments + 1;
     for (size_t r = 0; r + 1 < rings.size(); ++r)
-        for (int s = 0; s < kSegments; ++s) {
+        for (int s = 0; s < b.segments; ++s) {
             const uint16_t i0 = static_cast<uint16_t>(first + r * row + s), i1 = static_cast<uint16_t>(i0 + 1);
             const uint16_t i2 = static_cast<uint16_t>(i0 + row), i3 = static_cast<uint16_t>(i2 + 1);
             if (rings[r].radius > 1e-4f || rings[r + 1].radius > 1e-4f) {
@@ -83,11 +85,11 @@ void Lathe(Builder& b, const std::vector<Ring>& rings) {
 void Cap(Builder& b, float y, float ny) {
     const uint16_t centre = b.Vertex({0, y, 0}, {0, ny, 0});
     const uint16_t first = static_cast<uint16_t>(b.mesh.vertices.size());
-    for (int s = 0; s <= kSegments; ++s) {
-        const float a = 2 * kPi * static_cast<float>(s) / kSegments;
+    for (int s = 0; s <= b.segments; ++s) {
+        const float a = 2 * kPi * static_cast<float>(s) / b.segments;
         b.Vertex({0.5f * std::cos(a), y, 0.5f * std::sin(a)}, {0, ny, 0});
     }
-    for (int s = 0; s < kSegments; ++s)
+    for (int s = 0; s < b.segments; ++s)
         OrientedTriangle(b, centre, static_cast<uint16_t>(first + s), static_cast<uint16_t>(first + s + 1));
 }
 
@@ -105,17 +107,20 @@ void Sphere(Builder& b, float radius, float yLow, float yHigh, int stacks) {
 }
 }  // namespace
 
-MeshData BuildPrimitive(PrimitiveShape shape) {
+MeshData BuildPrimitive(PrimitiveShape shape, bool coarse) {
     Builder b;
+    // The coarse round shapes are for things a few pixels across: 8 sides instead of 18.
+    if (coarse) b.segments = kCoarseSegments;
+    const int stacks = coarse ? 6 : 12;
     switch (shape) {
         case PrimitiveShape::Box:
             Box(b);
             break;
         case PrimitiveShape::Sphere:
-            Sphere(b, 0.5f, 0, 0, 12);
+            Sphere(b, 0.5f, 0, 0, stacks);
             break;
         case PrimitiveShape::Capsule:
-            Sphere(b, 0.5f, -0.5f, 0.5f, 12);
+            Sphere(b, 0.5f, -0.5f, 0.5f, stacks);
             break;
         case PrimitiveShape::Cylinder:
             Lathe(b, {{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}});
@@ -142,6 +147,11 @@ MeshData BuildPrimitive(PrimitiveShape shape) {
             break;
     }
     return std::move(b.mesh);
+}
+
+bool HasCoarseForm(PrimitiveShape shape) {
+    return shape == PrimitiveShape::Sphere || shape == PrimitiveShape::Capsule || shape == PrimitiveShape::Cylinder ||
+           shape == PrimitiveShape::Cone;
 }
 
 float PrimitiveBoundingRadius(PrimitiveShape shape) {

@@ -15,6 +15,9 @@ struct MeshData {
     std::vector<uint16_t> indices;  // triangles, counter-clockwise seen from outside
 };
 
-MeshData BuildPrimitive(PrimitiveShape shape);
+// `coarse`: the form with fewer sides, for a round shape that covers only a few pixels.
+MeshData BuildPrimitive(PrimitiveShape shape, bool coarse = false);
+// The round shapes, which have a coarse form apart from their full one.
+bool HasCoarseForm(PrimitiveShape shape);
 // Radius of the sphere around the origin that holds the unit shape.
 float PrimitiveBoundingRadius(PrimitiveShape shape);

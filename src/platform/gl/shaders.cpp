@@ -225,6 +225,20 @@ void main() {
 }
 )";
 
+// ---- the same, with the widget layer over it -------------------------------------------------
+// The layer holds colours premultiplied by their coverage, drawn at the window's size: one more
+// read a pixel puts every panel and label over the scene, however many of them overlap.
+const char* kCompositeFragment = R"(
+in vec2 vUV;
+uniform sampler2D uScene;
+uniform sampler2D uLayer;
+out vec4 fragColor;
+void main() {
+    vec4 layer = texture(uLayer, vUV);
+    fragColor = vec4(layer.rgb + texture(uScene, vUV).rgb * (1.0 - layer.a), 1.0);
+}
+)";
+
 // ---- the widgets: Dear ImGui draw lists -------------------------------------------------------
 const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
@@ -258,6 +272,7 @@ const std::vector<Program>& All() {
         {"depth", kDepthVertex, kDepthFragment},
         {"sky", kSkyVertex, kSkyFragment},
         {"upscale", kUpscaleVertex, kUpscaleFragment},
+        {"composite", kUpscaleVertex, kCompositeFragment},
         {"ui", kUiVertex, kUiFragment},
     };
     return programs;

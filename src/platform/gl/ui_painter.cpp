@@ -169,6 +169,21 @@ struct UiPainter::Impl {
     GLint uProj = -1, uTexture = -1;
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::vector<const Graphic*> graphics;
+    // The layer the widgets are drawn into, and what was drawn there last.
+    GLuint layerFbo = 0, layerTex = 0;
+    int layerW = 0, layerH = 0;
+    bool layerDrawn = false;
+    bool covers = false;  // the widgets drawn cover the window opaquely
+    struct DrawnCommand {
+        float clipX0, clipY0, clipX1, clipY1;
+        ImTextureID texture;
+        unsigned elements, indexOffset, vertexOffset;
+        bool operator==(const DrawnCommand&) const = default;
+    };
+    std::vector<ImDrawVert> lastVertices;
+    std::vector<ImDrawIdx> lastIndices;
+    std::vector<DrawnCommand> lastCommands;
+    std::vector<int> lastListSizes;  // vertices, indices and commands of each list
     int height = 0;
     float scale = 1;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -179,17 +194,23 @@ struct UiPainter::Impl {
         if (vao) glDeleteVertexArrays(1, &vao);
         if (vbo) glDeleteBuffers(1, &vbo);
         if (ibo) glDeleteBuffers(1, &ibo);
+        if (layerFbo) glDeleteFramebuffers(1, &layerFbo);
+        if (layerTex) glDeleteTextures(1, &layerTex);
         if (context) ImGui::DestroyContext(context);
         if (atlas) IM_DELETE(atlas);
     }
 
     bool Init(std::string& error);
     void Paint(ImDrawList& dl);
+    bool CoversWindow(const Graphic& g) const;
     void PaintImage(ImDrawList& dl, const Image& image, Box box);
     void PaintText(ImDrawList& dl, const Text& text, Box box);
     void PaintSprite(ImDrawList& dl, const std::string& name, Box box, Color c);
     void PaintTick(ImDrawList& dl, Box box, Color c);
-    void Render(int width, int height, FrameStats& stats);
+    bool Render(int width, int height, FrameStats& stats);
+    bool SameAsLastDrawn(const ImDrawData& data) const;
+    void RememberDrawn(const ImDrawData& data);
+    void EnsureLayer(int width, int height);
     ImFont* FontFor(float px, bool isBold) const;
 
     Box ToBox(Rect r) const {
@@ -409,9 +430,39 @@ void UiPainter::Impl::PaintTick(ImDrawList& dl, Box box, Color c) {
     dl.AddPolyline(pts, 3, ToU32(c), 0, std::max(2.0f, r * 0.28f));
 }
 
+// An opaque picture over the whole window, unturned: a plain panel of an opaque colour, or a
+// picture whose art says it paints its whole box.
+bool UiPainter::Impl::CoversWindow(const Graphic& g) const {
+    const auto* image = dynamic_cast<const Image*>(&g);
+    const RectTransform* rt = g.rectTransform();
+    if (!image || !rt || image->fillMethod != FillMethod::None || image->drawColor().a < 1.0f) return false;
+    const GameObject* go = image->gameObject();
+    if (const Selectable* sel = go->GetComponent<Selectable>(); sel && sel->targetGraphic() == image) return false;
+    if (go->transform().parent())
+        if (const Toggle* t = go->transform().parent()->gameObject()->GetComponent<Toggle>(); t && t->graphic.get() == image)
+            return false;
+    if (!image->sprite.empty()) {
+        const SpriteArt* art = SpriteLibrary::Find(image->sprite);
+        if (!art || !art->opaque || std::abs(go->transform().localRotation().z) >= 1e-6f) return false;
+    }
+    const Box box = ToBox(rt->screenRect());
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    return box.min.x <= 0 && box.min.y <= 0 && box.max.x >= size.x && box.max.y >= size.y;
+}
+
 void UiPainter::Impl::Paint(ImDrawList& dl) {
     UiDraw::CollectGraphics(graphics);
-    for (const Graphic* g : graphics) {
+    // What lies under the topmost widget that covers the window is never seen.
+    size_t first = 0;
+    covers = false;
+    for (size_t i = graphics.size(); i-- > 0;)
+        if (CoversWindow(*graphics[i])) {
+            first = i;
+            covers = true;
+            break;
+        }
+    for (size_t i = first; i < graphics.size(); ++i) {
+        const Graphic* g = graphics[i];
         const RectTransform* rt = g->rectTransform();
         if (!rt) continue;
         const Rect r = rt->screenRect();
@@ -424,7 +475,68 @@ void UiPainter::Impl::Paint(ImDrawList& dl) {
     }
 }
 
-void UiPainter::Impl::Render(int width, int h, FrameStats& stats) {
+// The draw lists equal the last ones drawn into the layer, vertex for vertex: then the layer
+// already holds this frame's widgets.
+bool UiPainter::Impl::SameAsLastDrawn(const ImDrawData& data) const {
+    if (!layerDrawn || static_cast<size_t>(data.CmdListsCount) * 3 != lastListSizes.size()) return false;
+    size_t v = 0, ix = 0, c = 0;
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList& list = *data.CmdLists[n];
+        const size_t nv = static_cast<size_t>(list.VtxBuffer.Size), ni = static_cast<size_t>(list.IdxBuffer.Size);
+        if (lastListSizes[3 * n] != list.VtxBuffer.Size || lastListSizes[3 * n + 1] != list.IdxBuffer.Size ||
+            lastListSizes[3 * n + 2] != list.CmdBuffer.Size)
+            return false;
+        if (nv && std::memcmp(list.VtxBuffer.Data, lastVertices.data() + v, nv * sizeof(ImDrawVert)) != 0) return false;
+        if (ni && std::memcmp(list.IdxBuffer.Data, lastIndices.data() + ix, ni * sizeof(ImDrawIdx)) != 0) return false;
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            if (cmd.UserCallback) return false;
+            if (!(lastCommands[c++] == DrawnCommand{cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w, cmd.GetTexID(), cmd.ElemCount, cmd.IdxOffset, cmd.VtxOffset}))
+                return false;
+        }
+        v += nv;
+        ix += ni;
+    }
+    return true;
+}
+
+void UiPainter::Impl::RememberDrawn(const ImDrawData& data) {
+    lastVertices.clear();
+    lastIndices.clear();
+    lastCommands.clear();
+    lastListSizes.clear();
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList& list = *data.CmdLists[n];
+        lastVertices.insert(lastVertices.end(), list.VtxBuffer.begin(), list.VtxBuffer.end());
+        lastIndices.insert(lastIndices.end(), list.IdxBuffer.begin(), list.IdxBuffer.end());
+        for (const ImDrawCmd& cmd : list.CmdBuffer)
+            lastCommands.push_back({cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w, cmd.GetTexID(), cmd.ElemCount, cmd.IdxOffset, cmd.VtxOffset});
+        lastListSizes.push_back(list.VtxBuffer.Size);
+        lastListSizes.push_back(list.IdxBuffer.Size);
+        lastListSizes.push_back(list.CmdBuffer.Size);
+    }
+}
+
+void UiPainter::Impl::EnsureLayer(int width, int h) {
+    if (layerFbo && layerW == width && layerH == h) return;
+    if (!layerTex) glGenTextures(1, &layerTex);
+    glBindTexture(GL_TEXTURE_2D, layerTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Read texel for pixel, at the window's own size.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!layerFbo) glGenFramebuffers(1, &layerFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTex, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("ERROR: the widget layer is incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    layerW = width;
+    layerH = h;
+    layerDrawn = false;
+}
+
+bool UiPainter::Impl::Render(int width, int h, FrameStats& stats) {
     ImGui::SetCurrentContext(context);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(h));
@@ -438,8 +550,21 @@ void UiPainter::Impl::Render(int width, int h, FrameStats& stats) {
 
     const ImDrawData* data = ImGui::GetDrawData();
     stats.uiVertices = data ? data->TotalVtxCount : 0;
-    if (!data || data->CmdListsCount == 0) return;
+    if (!data || data->TotalVtxCount == 0) {
+        layerDrawn = false;
+        return false;
+    }
+    EnsureLayer(width, h);
+    if (SameAsLastDrawn(*data)) return true;
+    RememberDrawn(*data);
+    layerDrawn = true;
+    stats.uiLayerDrawn = true;
 
+    // Drawn over a clear layer with the scene's blending, the colours come out premultiplied by the
+    // coverage, which the composite needs: scene * (1 - alpha) + colour.
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
     glViewport(0, 0, width, h);
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
@@ -479,9 +604,14 @@ void UiPainter::Impl::Render(int width, int h, FrameStats& stats) {
     }
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
 }
 
 UiPainter::UiPainter() : impl_(std::make_unique<Impl>()) {}
 UiPainter::~UiPainter() = default;
 bool UiPainter::Init(std::string& error) { return impl_->Init(error); }
-void UiPainter::Draw(int width, int height, FrameStats& stats) { impl_->Render(width, height, stats); }
+bool UiPainter::UpdateLayer(int width, int height, FrameStats& stats) { return impl_->Render(width, height, stats); }
+unsigned UiPainter::layerTexture() const { return impl_->layerTex; }
+bool UiPainter::layerCoversWindow() const { return impl_->layerDrawn && impl_->covers; }

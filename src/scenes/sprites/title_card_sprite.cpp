@@ -22,5 +22,5 @@ SpriteArt TitleCardSprite() {
         pen.RectFilled({m.x - s * 1.3f, groundY - s * 0.62f}, {m.x + s * 1.3f, groundY - s * 0.52f}, red);
         SpriteBox over{{m.x - s, m.y - s * 1.2f}, {m.x + s, m.y + s * 0.8f}, box.detailScale};
         horse.paint(pen, over, {0.36f, 0.22f, 0.11f, a});
-    }};
+    }, 1.0f, true};  // sky and meadow cover the box
 }

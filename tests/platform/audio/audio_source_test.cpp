@@ -153,4 +153,27 @@ TEST_F(AudioSourceTest, StartsAreRecordedAsEvents) {
     EXPECT_TRUE(AudioEngine::Get().events().empty());
 }
 
+// Past the cap the oldest go first, and the rest keep the order they were played in, across the
+// point where the record wraps round; a clear starts it afresh.
+TEST_F(AudioSourceTest, EventsBeyondTheCapDropTheOldest) {
+    AudioSource sfx;
+    const auto a = Constant("a", 0.1f, 10), b = Constant("b", 0.1f, 10);
+    const size_t cap = AudioEngine::kMaxEvents;
+    for (size_t i = 0; i < cap + 3; ++i) sfx.PlayOneShot(i < 5 || i >= cap + 1 ? b : a);
+    auto events = AudioEngine::Get().events();
+    ASSERT_EQ(events.size(), cap);
+    // Played: b b b b b a ... a b b; the first three are gone.
+    EXPECT_EQ(events[0].clip, "b");
+    EXPECT_EQ(events[1].clip, "b");
+    EXPECT_EQ(events[2].clip, "a");
+    EXPECT_EQ(events[cap - 3].clip, "a");
+    EXPECT_EQ(events[cap - 2].clip, "b");
+    EXPECT_EQ(events[cap - 1].clip, "b");
+    AudioEngine::Get().ClearEvents();
+    sfx.PlayOneShot(a);
+    events = AudioEngine::Get().events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].clip, "a");
+}
+
 }  // namespace

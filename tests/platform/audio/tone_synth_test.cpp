@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 #include "audio_fixture.h"
 
@@ -54,5 +57,24 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ToneSynthTest,
                                            SynthCase{"dismay", SynthKind::Dismay, 0.8, 1.2, false},
                                            SynthCase{"click", SynthKind::Click, 0.04, 0.06, false}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Made ahead on the worker, each kind is the clip that kind makes on the spot, sample for sample,
+// handed over once; asked for again, it is made afresh.
+TEST(ToneSynthAhead, EachKindIsTheOneMadeOnTheSpot) {
+    const SynthKind kinds[] = {SynthKind::LoseSting, SynthKind::Music,          SynthKind::Hoofbeat,
+                               SynthKind::Click,     SynthKind::ArenaAmbience,  SynthKind::Dismay,
+                               SynthKind::WinSting,  SynthKind::MeadowAmbience, SynthKind::Applause};
+    std::vector<std::shared_ptr<AudioClip>> fresh;
+    for (SynthKind k : kinds) fresh.push_back(SynthesizeClip(k));
+    PrepareClipsAhead();
+    PrepareClipsAhead();
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        auto made = SynthesizeClip(kinds[i]);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->name(), fresh[i]->name());
+        EXPECT_TRUE(std::ranges::equal(made->samples(), fresh[i]->samples())) << made->name();
+        EXPECT_NE(SynthesizeClip(kinds[i]), made) << "handed over twice: " << made->name();
+    }
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 // destruction, checked against a recorded trace.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -211,6 +212,66 @@ TEST(Transform, WorldPoseThroughParents) {
     EXPECT_NEAR(w.z, -1, 1e-5);
     const Vector3 back = parent->transform().InverseTransformPoint(w);
     EXPECT_NEAR(back.x, 1, 1e-5);
+}
+
+// The world values a transform keeps between reads against the ones its chain of local values
+// gives afresh, after each kind of change anywhere above it; including a change two levels up
+// right after the transform in between was changed and only the lowest one was read.
+TEST(Transform, KeptWorldValuesFollowEveryChangeAbove) {
+    Runtime rt;
+    auto* a = GameObject::Create("a");
+    auto* b = GameObject::Create("b", &a->transform());
+    auto* c = GameObject::Create("c", &b->transform());
+    auto* d = GameObject::Create("d");
+    d->transform().SetPosition({-3, 1, 2});
+    b->transform().SetLocalPosition({0, 1, 0});
+    c->transform().SetLocalPosition({1, 0, 2});
+    c->transform().SetLocalScale({1, 2, 1});
+    Transform& t = c->transform();
+    auto expectFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        Vector3 p = t.localPosition();
+        Quaternion q = t.localRotation();
+        Vector3 s = t.localScale();
+        Matrix4x4 m = Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+        for (const Transform* u = t.parent(); u; u = u->parent()) {
+            p = u->localPosition() + u->localRotation() * Vector3::Scale(u->localScale(), p);
+            q = u->localRotation() * q;
+            s = Vector3::Scale(u->localScale(), s);
+            m = Matrix4x4::TRS(u->localPosition(), u->localRotation(), u->localScale()) * m;
+        }
+        EXPECT_LT(Vector3::Distance(t.position(), p), 1e-4f);
+        EXPECT_GT(std::abs(Quaternion::Dot(t.rotation(), q)), 1 - 1e-5f);
+        EXPECT_LT(Vector3::Distance(t.lossyScale(), s), 1e-5f);
+        const Matrix4x4 kept = t.localToWorldMatrix();
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(kept.m[i], m.m[i], 1e-4f) << i;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"grandparent moved", [&] { a->transform().SetPosition({5, 0, -1}); }},
+        {"grandparent turned", [&] { a->transform().SetRotation(Quaternion::Euler(0, 90, 0)); }},
+        {"grandparent scaled", [&] { a->transform().SetLocalScale({2, 2, 2}); }},
+        {"parent's local pose", [&] { b->transform().SetLocalEulerAngles({30, 0, 0}); }},
+        {"itself", [&] { t.SetLocalRotation(Quaternion::Euler(0, 0, 45)); }},
+        {"parent, then grandparent", [&] {
+             b->transform().SetLocalPosition({0, 2, 0});
+             t.position();
+             a->transform().SetPosition({0, 0, 7});
+         }},
+        {"parent moved under another", [&] { b->transform().SetParent(&d->transform(), false); }},
+        {"new grandparent turned", [&] { d->transform().RotateAround(Vector3::zero(), Vector3::up(), 60); }},
+        {"parent off the chain", [&] { b->transform().SetParent(nullptr); }},
+    };
+    expectFresh("start");
+    for (const auto& [name, change] : changes) {
+        const uint32_t before = t.changes();
+        change();
+        EXPECT_NE(t.changes(), before) << name << ": a reader that kept the pose would not know";
+        expectFresh(name);
+    }
+    const uint32_t still = t.changes();
+    d->transform().SetPosition({9, 9, 9});  // off the chain now
+    expectFresh("a former grandparent moved");
+    EXPECT_EQ(t.changes(), still);
 }
 
 TEST(FindObjectOfType, OnlyActiveObjects) {

@@ -255,4 +255,51 @@ TEST_F(RendererScene, ImagesDrawTheArtRegisteredForTheirSpriteName) {
     EXPECT_LT(Distance(pic.At(u.center()), unknown->color), 0.1f);
 }
 
+// The widgets are drawn again only when they change, and the picture is the same either way; a
+// panel that covers the window opaquely hides the scene, which is then not drawn at all, while a
+// translucent one lets it show through.
+TEST_F(RendererScene, WidgetsRedrawOnlyOnChangeAndAnOpaqueCoverHidesTheScene) {
+    Image* cover = nullptr;
+    Text* label = nullptr;
+    Build([&](Scene&) {
+        CameraAndSun({0, 3, -8}, {0, 0, 0});
+        GameObject* ground = GameObject::Create("Ground");
+        ground->transform().SetLocalScale({60, 1, 60});
+        auto* g = ground->AddComponent<MeshRenderer>();
+        g->shape = PrimitiveShape::Plane;
+        g->color = {0.2f, 0.7f, 0.2f, 1};
+        g->unlit = true;
+        ::Canvas* canvas = UiBuild::Canvas("Cover");
+        cover = UiBuild::Panel(canvas, "Cover", UiAnchors::Stretch(), {0, 0}, {0, 0}, {0.9f, 0.1f, 0.1f, 0.5f});
+        label = UiBuild::Label(canvas, "Label", UiAnchors::Center(), {0, 0}, {400, 80}, "one", 40);
+    });
+    const Vector2 ground{640, 60};  // below the horizon, clear of the label
+    const Color half = gl_test::Capture(*renderer_).At(ground);
+    EXPECT_TRUE(renderer_->stats().uiLayerDrawn);
+    EXPECT_GT(renderer_->stats().meshesDrawn, 0);
+    EXPECT_GT(half.g, 0.3f) << "the ground shows through a translucent panel";
+    EXPECT_GT(half.r, 0.4f);
+
+    runtime_.Frame(1.0 / 60);
+    EXPECT_FALSE(renderer_->stats().uiLayerDrawn) << "nothing changed, yet the widgets were drawn again";
+    EXPECT_LT(Distance(gl_test::Capture(*renderer_).At(ground), half), 0.02f);
+
+    label->text = "two";
+    runtime_.Frame(1.0 / 60);
+    EXPECT_TRUE(renderer_->stats().uiLayerDrawn) << "a changed label must be drawn";
+
+    cover->color.a = 1;
+    runtime_.Frame(1.0 / 60);
+    const auto pic = gl_test::Capture(*renderer_);
+    EXPECT_EQ(renderer_->stats().meshesDrawn, 0) << "the scene was drawn under an opaque cover";
+    EXPECT_LT(Distance(pic.At(ground), cover->color), 0.02f);
+    EXPECT_GT(Distance(pic.At(640, 360), cover->color), 0.2f) << "the label over the cover is gone";
+
+    // A cover that does not reach every edge hides nothing.
+    cover->rectTransform()->SetSizeDelta({0, -80});
+    runtime_.Frame(1.0 / 60);
+    EXPECT_GT(renderer_->stats().meshesDrawn, 0);
+    EXPECT_GT(gl_test::Capture(*renderer_).At(640, 700).b, 0.5f) << "the sky above the shortened cover";
+}
+
 }  // namespace
