@@ -2,6 +2,7 @@
 
 #include "levelplay/game_ui.h"
 #include "levelplay/turn_cue.h"
+#include "platform/screen_view.h"
 #include "scenes/play/panel_parts.h"
 #include "scenes/scene_builders.h"
 
@@ -24,6 +25,7 @@ RideDisplayPanel BuildRideDisplayPanel(const Component* canvas, GameUI* ui) {
                                       side < 0 ? UiAnchors::Left() : UiAnchors::Right(), {side * -24.0f, 90},
                                       {96, 96}, blue, side < 0 ? "arrow_left" : "arrow_right");
         arrow->raycastTarget = false;
+        ScreenFigure::Name(arrow->gameObject(), "turn arrow", side < 0 ? "left" : "right");
         arrow->gameObject()->SetActive(false);
         (side < 0 ? cue->left : cue->right) = arrow->gameObject();
     }
