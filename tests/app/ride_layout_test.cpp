@@ -161,6 +161,23 @@ TEST_P(RideLayout, TheStartButtonLeavesTheHorseAndTheFirstFenceInSight) {
     EXPECT_GE(seen, 8);
 }
 
+// From Start the clock runs while the horse still stands: the prompt says so until the horse goes.
+TEST_P(RideLayout, AfterStartThePromptSaysTheClockIsRunningUntilTheHorseGoes) {
+    EnterRide(1);
+    GameObject* prompt = Find("RidePrompt");
+    ASSERT_TRUE(prompt);
+    EXPECT_FALSE(prompt->activeInHierarchy());
+    Find("StartButton")->GetComponent<Button>()->onClick.Invoke();
+    Frames(2);
+    ASSERT_TRUE(prompt->activeInHierarchy());
+    const std::string said = prompt->GetComponent<Text>()->text;
+    EXPECT_NE(said.find("clock is running"), std::string::npos) << said;
+    EXPECT_NE(said.find("W or Faster"), std::string::npos) << said;
+    Find("RidingControls/GearUpButton")->GetComponent<Button>()->onClick.Invoke();
+    Frames(2);
+    EXPECT_FALSE(prompt->activeInHierarchy());
+}
+
 // With the first fence ahead no turn cue shows; with the horse turned away from it the arrow on the
 // side to turn to does, on screen and clear of every control.
 TEST_P(RideLayout, TheTurnCueShowsWhichWayTheNextFenceLies) {
