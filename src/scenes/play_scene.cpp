@@ -9,6 +9,7 @@
 #include "levelplay/approach_marker.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
+#include "levelplay/ground_track.h"
 #include "levelplay/hurdle.h"
 #include "levelplay/hurdle_pipe.h"
 #include "levelplay/j_way_point.h"
@@ -216,6 +217,19 @@ GameObject* BuildRider(const RiderSpec& plan, int index) {
     return go;
 }
 
+void BuildGroundTrack() {
+    GameObject* holder = GameObject::Create("GroundTrack");
+    auto* track = holder->AddComponent<GroundTrack>();
+    constexpr int kDashes = 28;
+    for (int i = 0; i < kDashes; ++i) {
+        MeshRenderer* dash = AddMeshPart(holder, "Dash", PrimitiveShape::Box, {}, {0.24f, 0.02f, 0.75f}, track->color);
+        dash->unlit = true;
+        dash->castShadows = false;
+        dash->gameObject()->SetActive(false);
+        track->dashes.push_back(dash->gameObject());
+    }
+}
+
 // The ride display and its panels, in draw order: later ones lie above earlier ones.
 void BuildRideDisplay(Built& b, GameManager* manager) {
     Canvas* canvas = UiBuild::Canvas("RideCanvas");
@@ -309,8 +323,10 @@ void BuildPlayScene(Scene& scene, const GameData& data) {
     // The guide starts on the first hurdle of whichever course is ridden.
     nav->currentHurdle = firstHurdle;
 
-    // The line to the next fence, marked on the ground.
+    // The line to the next fence, marked on the ground, and the way onto it while the fence is
+    // out of the picture: the cues are part of the ride, so they are there without the art too.
     GameObject::Create("ApproachMarker")->AddComponent<ApproachMarker>();
+    BuildGroundTrack();
 
     GameObject* camera = GameObject::Create("MainCamera");
     camera->transform().SetPosition(b.horses.front()->transform().position() + Vector3{0, 3, -7});
