@@ -26,6 +26,7 @@
 #include "riding/camera_target.h"
 #include "riding/jai_horse.h"
 #include "riding/smooth_follow.h"
+#include "riding/steering_help.h"
 #include "riding/steering_joystick.h"
 #include "scenes/game_scenes.h"
 #include "scenes/key_shortcuts.h"
@@ -327,6 +328,7 @@ void BuildPlayScene(Scene& scene, const GameData& data) {
     // out of the picture: the cues are part of the ride, so they are there without the art too.
     GameObject::Create("ApproachMarker")->AddComponent<ApproachMarker>();
     BuildGroundTrack();
+    GameObject::Create("SteeringHelp")->AddComponent<SteeringHelp>();
 
     GameObject* camera = GameObject::Create("MainCamera");
     camera->transform().SetPosition(b.horses.front()->transform().position() + Vector3{0, 3, -7});
