@@ -2,6 +2,7 @@
 // level controller activates the selected one), with the stable's horses and riders, the jump
 // guide, the camera, the ride display with its panels, the steering controls and the audio manager.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "levelplay/level.h"
 #include "levelplay/navigation_guide.h"
 #include "levelplay/power_up.h"
+#include "levelplay/take_off_cue.h"
 #include "platform/horse.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -218,6 +220,34 @@ GameObject* BuildRider(const RiderSpec& plan, int index) {
     return go;
 }
 
+// The take-off bar on the ground and the ring that closes onto the guide's disc, where the disc is.
+void BuildTakeOffCue(GameObject* guide, GameObject* indicator) {
+    auto* cue = GameObject::Create("TakeOffCue")->AddComponent<TakeOffCue>();
+    GameObject* bar = GameObject::Create("TakeOffLine");
+    MeshRenderer* paint = AddMeshPart(bar, "Paint", PrimitiveShape::Box, {}, {0.3f, 0.03f, 4.6f}, Color::white());
+    paint->unlit = true;
+    paint->castShadows = false;
+    cue->line = bar;
+    GameObject* ring = GameObject::Create("NowRing", &guide->transform());
+    ring->transform().SetLocalPosition(indicator->transform().localPosition());
+    ring->transform().SetLocalRotation(indicator->transform().localRotation());
+    const SpriteArt* art = SpriteLibrary::Find(indicator->GetComponent<SpriteRenderer>()->sprite);
+    const float size = art ? art->worldSize : 1.8f;
+    constexpr int kSegments = 24;
+    for (int i = 0; i < kSegments; ++i) {
+        const float a = 6.2831853f * (static_cast<float>(i) + 0.5f) / kSegments;
+        const float r = 0.72f * size;
+        // Outside the guide's own halo and a little nearer the camera, in the disc's plane.
+        MeshRenderer* m = AddMeshPart(ring, "Segment", PrimitiveShape::Box, {std::sin(a) * r, std::cos(a) * r, -0.05f * size},
+                                      {0.16f * size, 0.07f * size, 0.03f * size}, cue->ringColor,
+                                      Quaternion::Euler(0, 0, -a * 57.29578f));
+        m->unlit = true;
+        m->castShadows = false;
+    }
+    cue->ring = ring;
+    cue->disc = indicator->GetComponent<SpriteRenderer>();
+}
+
 void BuildGroundTrack() {
     GameObject* holder = GameObject::Create("GroundTrack");
     auto* track = holder->AddComponent<GroundTrack>();
@@ -323,6 +353,7 @@ void BuildPlayScene(Scene& scene, const GameData& data) {
     nav->jumpIndicator = sprite;
     // The guide starts on the first hurdle of whichever course is ridden.
     nav->currentHurdle = firstHurdle;
+    BuildTakeOffCue(guide, indicator);
 
     // The line to the next fence, marked on the ground, and the way onto it while the fence is
     // out of the picture: the cues are part of the ride, so they are there without the art too.
