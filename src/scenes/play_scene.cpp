@@ -2,6 +2,7 @@
 // level controller activates the selected one), with the stable's horses and riders, the jump
 // guide, the camera, the ride display with its panels, the steering controls and the audio manager.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,12 +10,14 @@
 #include "levelplay/approach_marker.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
+#include "levelplay/ground_track.h"
 #include "levelplay/hurdle.h"
 #include "levelplay/hurdle_pipe.h"
 #include "levelplay/j_way_point.h"
 #include "levelplay/level.h"
 #include "levelplay/navigation_guide.h"
 #include "levelplay/power_up.h"
+#include "levelplay/take_off_cue.h"
 #include "platform/horse.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -26,6 +29,7 @@
 #include "riding/camera_target.h"
 #include "riding/jai_horse.h"
 #include "riding/smooth_follow.h"
+#include "riding/steering_help.h"
 #include "riding/steering_joystick.h"
 #include "scenes/game_scenes.h"
 #include "scenes/key_shortcuts.h"
@@ -217,6 +221,47 @@ GameObject* BuildRider(const RiderSpec& plan, int index) {
     return go;
 }
 
+// The take-off bar on the ground and the ring that closes onto the guide's disc, where the disc is.
+void BuildTakeOffCue(GameObject* guide, GameObject* indicator) {
+    auto* cue = GameObject::Create("TakeOffCue")->AddComponent<TakeOffCue>();
+    GameObject* bar = GameObject::Create("TakeOffLine");
+    MeshRenderer* paint = AddMeshPart(bar, "Paint", PrimitiveShape::Box, {}, {0.3f, 0.03f, 4.6f}, Color::white());
+    paint->unlit = true;
+    paint->castShadows = false;
+    cue->line = bar;
+    GameObject* ring = GameObject::Create("NowRing", &guide->transform());
+    ring->transform().SetLocalPosition(indicator->transform().localPosition());
+    ring->transform().SetLocalRotation(indicator->transform().localRotation());
+    const SpriteArt* art = SpriteLibrary::Find(indicator->GetComponent<SpriteRenderer>()->sprite);
+    const float size = art ? art->worldSize : 1.8f;
+    constexpr int kSegments = 24;
+    for (int i = 0; i < kSegments; ++i) {
+        const float a = 6.2831853f * (static_cast<float>(i) + 0.5f) / kSegments;
+        const float r = 0.72f * size;
+        // Outside the guide's own halo and a little nearer the camera, in the disc's plane.
+        MeshRenderer* m = AddMeshPart(ring, "Segment", PrimitiveShape::Box, {std::sin(a) * r, std::cos(a) * r, -0.05f * size},
+                                      {0.16f * size, 0.07f * size, 0.03f * size}, cue->ringColor,
+                                      Quaternion::Euler(0, 0, -a * 57.29578f));
+        m->unlit = true;
+        m->castShadows = false;
+    }
+    cue->ring = ring;
+    cue->disc = indicator->GetComponent<SpriteRenderer>();
+}
+
+void BuildGroundTrack() {
+    GameObject* holder = GameObject::Create("GroundTrack");
+    auto* track = holder->AddComponent<GroundTrack>();
+    constexpr int kDashes = 28;
+    for (int i = 0; i < kDashes; ++i) {
+        MeshRenderer* dash = AddMeshPart(holder, "Dash", PrimitiveShape::Box, {}, {0.24f, 0.02f, 0.75f}, track->color);
+        dash->unlit = true;
+        dash->castShadows = false;
+        dash->gameObject()->SetActive(false);
+        track->dashes.push_back(dash->gameObject());
+    }
+}
+
 // The ride display and its panels, in draw order: later ones lie above earlier ones.
 void BuildRideDisplay(Built& b, GameManager* manager) {
     Canvas* canvas = UiBuild::Canvas("RideCanvas");
@@ -310,9 +355,13 @@ void BuildPlayScene(Scene& scene, const GameData& data) {
     ScreenFigure::Name(indicator, "ring");
     // The guide starts on the first hurdle of whichever course is ridden.
     nav->currentHurdle = firstHurdle;
+    BuildTakeOffCue(guide, indicator);
 
-    // The line to the next fence, marked on the ground.
+    // The line to the next fence, marked on the ground, and the way onto it while the fence is
+    // out of the picture: the cues are part of the ride, so they are there without the art too.
     GameObject::Create("ApproachMarker")->AddComponent<ApproachMarker>();
+    BuildGroundTrack();
+    GameObject::Create("SteeringHelp")->AddComponent<SteeringHelp>();
 
     GameObject* camera = GameObject::Create("MainCamera");
     camera->transform().SetPosition(b.horses.front()->transform().position() + Vector3{0, 3, -7});

@@ -9,7 +9,9 @@
 
 #include "app/autopilot.h"
 #include "app/game_setup.h"
+#include "levelplay/approach_line.h"
 #include "levelplay/game_manager.h"
+#include "levelplay/ground_track.h"
 #include "levelplay/navigation_guide.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -161,6 +163,23 @@ TEST_P(RideLayout, TheStartButtonLeavesTheHorseAndTheFirstFenceInSight) {
     EXPECT_GE(seen, 8);
 }
 
+// From Start the clock runs while the horse still stands: the prompt says so until the horse goes.
+TEST_P(RideLayout, AfterStartThePromptSaysTheClockIsRunningUntilTheHorseGoes) {
+    EnterRide(1);
+    GameObject* prompt = Find("RidePrompt");
+    ASSERT_TRUE(prompt);
+    EXPECT_FALSE(prompt->activeInHierarchy());
+    Find("StartButton")->GetComponent<Button>()->onClick.Invoke();
+    Frames(2);
+    ASSERT_TRUE(prompt->activeInHierarchy());
+    const std::string said = prompt->GetComponent<Text>()->text;
+    EXPECT_NE(said.find("clock is running"), std::string::npos) << said;
+    EXPECT_NE(said.find("W or Faster"), std::string::npos) << said;
+    Find("RidingControls/GearUpButton")->GetComponent<Button>()->onClick.Invoke();
+    Frames(2);
+    EXPECT_FALSE(prompt->activeInHierarchy());
+}
+
 // With the first fence ahead no turn cue shows; with the horse turned away from it the arrow on the
 // side to turn to does, on screen and clear of every control.
 TEST_P(RideLayout, TheTurnCueShowsWhichWayTheNextFenceLies) {
@@ -194,6 +213,43 @@ TEST_P(RideLayout, TheTurnCueShowsWhichWayTheNextFenceLies) {
     Frames(1);
     EXPECT_FALSE(left->activeInHierarchy());
     EXPECT_FALSE(right->activeInHierarchy());
+}
+
+// Turned away from the next fence, a track on the ground leads from in front of the horse to the
+// start of the fence's line, its dashes evenly along the way; once the fence is back in the
+// picture the track fades out.
+TEST_P(RideLayout, TheGroundTrackLeadsToTheLineWhileTheFenceIsOutOfThePicture) {
+    EnterRide(1);
+    GameObject* holder = Find("GroundTrack");
+    ASSERT_TRUE(holder);
+    auto* track = holder->GetComponent<GroundTrack>();
+    auto shownDashes = [&] {
+        std::vector<Vector3> at;
+        for (const Ref<GameObject>& d : track->dashes)
+            if (d->activeInHierarchy()) at.push_back(d->transform().position());
+        return at;
+    };
+    EXPECT_TRUE(shownDashes().empty()) << "the first fence is in the picture";
+    Transform& horse = GameManager::instance->rider->transform();
+    const Quaternion facing = horse.rotation();
+    horse.SetRotation(Quaternion::Euler(0, 180, 0) * facing);
+    Frames(40);
+    const std::vector<Vector3> dashes = shownDashes();
+    ASSERT_GE(dashes.size(), 5u);
+    EXPECT_NEAR(track->shown(), 1.0f, 1e-4f);
+    const Vector3 ahead = horse.position() + horse.forward() * GroundTrack::kLead;
+    EXPECT_LT(Vector3::Distance(dashes.front(), ahead), 2.0f) << "the track begins in front of the horse";
+    const ApproachLine line = ApproachLine::Of(NavigationGuide::Instance->currentHurdle->transform());
+    const Vector3 goal = line.Aim(horse.position());
+    EXPECT_LT(Vector3::Distance(dashes.back(), goal), 2.0f) << "and ends where the line is joined";
+    for (size_t i = 1; i < dashes.size(); ++i) {
+        const float gap = Vector3::Distance(dashes[i - 1], dashes[i]);
+        EXPECT_GT(gap, 1.0f);
+        EXPECT_LT(gap, 3.0f);
+    }
+    horse.SetRotation(facing);
+    Frames(60);
+    EXPECT_TRUE(shownDashes().empty()) << "faded out with the fence in view";
 }
 
 // The autopilot rides every course; whenever the fence it rides at is still some way ahead, no
