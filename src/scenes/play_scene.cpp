@@ -229,6 +229,7 @@ void BuildTakeOffCue(GameObject* guide, GameObject* indicator) {
     paint->unlit = true;
     paint->castShadows = false;
     cue->line = bar;
+    ScreenFigure::Name(bar, "take-off line");
     GameObject* ring = GameObject::Create("NowRing", &guide->transform());
     ring->transform().SetLocalPosition(indicator->transform().localPosition());
     ring->transform().SetLocalRotation(indicator->transform().localRotation());
@@ -246,6 +247,7 @@ void BuildTakeOffCue(GameObject* guide, GameObject* indicator) {
         m->castShadows = false;
     }
     cue->ring = ring;
+    ScreenFigure::Name(ring, "now ring");
     cue->disc = indicator->GetComponent<SpriteRenderer>();
 }
 
@@ -258,6 +260,7 @@ void BuildGroundTrack() {
         dash->unlit = true;
         dash->castShadows = false;
         dash->gameObject()->SetActive(false);
+        ScreenFigure::Name(dash->gameObject(), "track");
         track->dashes.push_back(dash->gameObject());
     }
 }
