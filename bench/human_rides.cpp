@@ -7,6 +7,7 @@
 //   --course K  only course K
 //   --jobs J    courses ridden at once, each in a process of its own (1)
 //   --each      also a line for every ride, on stderr
+//   --way W     only the W-th way (1 help on, 2 help off, 3 doubled reactions)
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@ constexpr Way kWays[] = {
 };
 constexpr int kWayCount = 3;
 bool each = false;
+int onlyWay = 0;
 
 struct Tally {
     int won = 0;
@@ -85,8 +87,8 @@ std::string RideCourse(int course, int seeds) {
     if (!game.ok()) std::exit(1);
     const auto& spec = game->data().courses.courses[static_cast<size_t>(course - 1)];
     std::string line = std::to_string(course) + " " + std::to_string(spec.time);
-    for (const Way& way : kWays) {
-        const Tally t = RideSeeds(*game, course, seeds, way);
+    for (int w = 0; w < kWayCount; ++w) {
+        const Tally t = onlyWay && onlyWay != w + 1 ? Tally{} : RideSeeds(*game, course, seeds, kWays[w]);
         line += " | " + std::to_string(t.won) + " " + std::to_string(t.rides) + " " + std::to_string(t.penalties);
         for (int s : t.times) {
             line += ' ';
@@ -141,6 +143,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--each") == 0) each = true;
         else if (value && std::strcmp(argv[i], "--seeds") == 0) seeds = std::atoi(argv[++i]);
         else if (value && std::strcmp(argv[i], "--course") == 0) only = std::atoi(argv[++i]);
+        else if (value && std::strcmp(argv[i], "--way") == 0) onlyWay = std::atoi(argv[++i]);
         else if (value && std::strcmp(argv[i], "--jobs") == 0) jobs = std::max(1, std::atoi(argv[++i]));
     }
     int courses = 0;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 // Percepts kept, seconds.
@@ -12,9 +10,8 @@ constexpr float kMemory = 2.0f;
 // How far ahead a rider looks along the way to ride: this fraction of the screen height between
 // the horse's feet and the horizon.
 constexpr float kLookAhead = 0.35f;
-// Steering: a key goes down past kSteerOn degrees off the way and comes up inside kSteerOff.
-constexpr float kSteerOn = 4.0f;
-constexpr float kSteerOff = 1.5f;
+// Steering: the way must lie this many degrees off the heading before a hand corrects it.
+constexpr float kSteerOn = 3.0f;
 // The turn taken while an edge arrow shows, degrees.
 constexpr float kHardTurn = 40.0f;
 // Which dash of the ground track is aimed at: this many beyond the nearest in sight.
@@ -22,6 +19,11 @@ constexpr size_t kTrackAhead = 4;
 // A turn asked for with the keys builds over about this long: a rider steers for where the way
 // will be once it has.
 constexpr float kTurnBuilds = 0.5f;
+constexpr float kTurnEarly = 16.0f;
+// The picture turns after the horse, about this late: a way drifting across the screen means the
+// horse already points further round than the picture shows.
+constexpr float kViewLags = 0.5f;
+constexpr float kTurnRate = 65.0f;
 // A take-off line this far beyond the horse (in heights of the eye above the ground) is a new
 // approach to watch; inside kSettledGap the stride is left alone.
 constexpr float kArmGap = 0.6f;
@@ -153,15 +155,18 @@ float HumanRider::Reaction() {
 }
 
 float HumanRider::Gauss(float spread) {
+    if (spread <= 0) return 0;
     std::normal_distribution<float> d(0.0f, spread);
     return std::clamp(d(dice), -2.5f * spread, 2.5f * spread);
 }
 
 const HumanRider::Percept& HumanRider::SeenAgo(float delay) const {
+    // Nothing has reached the hands yet from before the first look.
+    static const Percept nothing;
     const float when = seen.back().time - delay;
     for (auto it = seen.rbegin(); it != seen.rend(); ++it)
-        if (it->time <= when) return *it;
-    return seen.front();
+        if (it->time <= when + 1e-4f) return *it;
+    return nothing;
 }
 
 template <class F>
@@ -224,15 +229,6 @@ void HumanRider::Look(const ScreenView& view, float now) {
         return;
     }
     if (!s.horse) return;
-    static const bool trace = std::getenv("HUMAN_TRACE") != nullptr;
-    static float lastTrace = 0;
-    if (trace && now - lastTrace >= 0.2f) {
-        lastTrace = now;
-        const Percept& c = seen.back();
-        int fences = 0, dashes = 0;
-        for (const ScreenItem& i : view.items) fences += i.figure == "fence", dashes += i.figure == "track";
-        std::fprintf(stderr, "t=%.2f gear=%d aim=%d %.1f arrow=%d ring=%d takeoff=%d %.2f fences=%d dashes=%d arrows=%d keys=%c%c\n", now, c.gear, c.aim, c.aimAngle, c.turnArrow, c.ring, c.takeoff, c.takeoffGap, fences, dashes, view.Find("approach arrows") != nullptr, held[static_cast<int>(KeyCode::LeftArrow)] ? 'L' : '-', held[static_cast<int>(KeyCode::RightArrow)] ? 'R' : '-');
-    }
     Jump(now);
     Steer(now);
     Gear(now);
@@ -260,25 +256,31 @@ void HumanRider::Steer(float now) {
         // horse turns.
         float drift = 0;
         if (RateAgo(steerDelay, [](const Percept& q, float& v) { v = q.aimAngle; return q.aim; }, drift))
-            error += std::clamp(drift, -60.0f, 60.0f) * (steerDelay + kTurnBuilds);
+            error += std::clamp(drift, -60.0f, 60.0f) * (steerDelay + kTurnBuilds + kViewLags);
     }
-    int want = steerKey;
-    if (steerKey == 0) {
-        if (error > kSteerOn) want = 1;
-        else if (error < -kSteerOn) want = -1;
-    } else if (steerKey > 0 ? error < kSteerOff : error > -kSteerOff) {
-        want = 0;
-    }
-    if (want == steerKey) return;
+    // Steering in pulses, as a hand does: a key held about as long as the turn asks for, let go,
+    // and the next pulse only once its effect has had a reaction's time to show.
     if (steerKey != 0) {
+        const bool against = steerKey > 0 ? error < -kSteerOn : error > kSteerOn;
+        if (now < releaseAt && !against) return;
         Change(keys[steerKey > 0], false, now);
         if (held[static_cast<int>(keys[steerKey > 0])]) return;  // too soon to let go
+        steerKey = 0;
+        nextPulseAt = against ? now : now + steerDelay;
     }
-    steerKey = 0;
-    if (want != 0) {
-        Change(keys[want > 0], true, now);
-        if (held[static_cast<int>(keys[want > 0])]) steerKey = want;
-    }
+    if (now < nextPulseAt || std::fabs(error) < kSteerOn) return;
+    const int want = error > 0 ? 1 : -1;
+    Change(keys[want > 0], true, now);
+    if (!held[static_cast<int>(keys[want > 0])]) return;
+    steerKey = want;
+    releaseAt = now + std::max(keyGap, HoldFor(std::fabs(error)));
+}
+
+float HumanRider::HoldFor(float degrees) {
+    // What a rider learns of the horse: a held key turns it about kTurnEarly degrees over the
+    // first kTurnBuilds seconds (building up evenly) and kTurnRate a second after that.
+    if (degrees <= kTurnEarly) return kTurnBuilds * std::sqrt(degrees / kTurnEarly);
+    return kTurnBuilds + (degrees - kTurnEarly) / kTurnRate;
 }
 
 void HumanRider::Jump(float now) {

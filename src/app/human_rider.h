@@ -73,6 +73,8 @@ private:
     void Tap(KeyCode key, float now);
     void ReleaseAll(float now);
     void Steer(float now);
+    // How long to hold a steering key to turn the horse by `degrees`, as far as a rider can tell.
+    static float HoldFor(float degrees);
     void Jump(float now);
     void Gear(float now);
 
@@ -88,6 +90,8 @@ private:
     float nextGearAt = 0;
     float steerDelay = 0.24f;
     int steerKey = 0;  // -1 Left, +1 Right, 0 none
+    float releaseAt = 0;
+    float nextPulseAt = 0;
     float aimBias = 0;   // this glance's error, a fraction of the angle
     float glanceAt = -1;
     // The jump: whether a take-off line is being watched, the error of this approach's judgement
