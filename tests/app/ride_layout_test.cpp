@@ -10,6 +10,7 @@
 #include "app/autopilot.h"
 #include "app/game_setup.h"
 #include "levelplay/approach_line.h"
+#include "levelplay/fence_number.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/ground_track.h"
 #include "levelplay/navigation_guide.h"
@@ -250,6 +251,33 @@ TEST_P(RideLayout, TheGroundTrackLeadsToTheLineWhileTheFenceIsOutOfThePicture) {
     horse.SetRotation(facing);
     Frames(60);
     EXPECT_TRUE(shownDashes().empty()) << "faded out with the fence in view";
+}
+
+// Every fence of the course carries its number on a board beside the wing on the rider's right,
+// and only the next fence's board is highlighted, moving on with the course.
+TEST_P(RideLayout, EveryFenceCarriesItsNumberAndTheNextOneIsHighlighted) {
+    EnterRide(2);
+    const Level& course = GameManager::instance->currentLevel();
+    ASSERT_GE(course.hurdles.size(), 3u);
+    auto boardOf = [](const Ref<GameObject>& fence) {
+        Transform* t = fence->transform().Find("NumberBoard");
+        return t ? t->gameObject()->GetComponent<FenceNumber>() : nullptr;
+    };
+    for (size_t i = 0; i < course.hurdles.size(); ++i) {
+        SCOPED_TRACE(i);
+        const FenceNumber* board = boardOf(course.hurdles[i]);
+        ASSERT_TRUE(board);
+        EXPECT_EQ(board->number, static_cast<int>(i + 1));
+        EXPECT_EQ(board->highlighted(), i == 0);
+        const ApproachLine line = ApproachLine::Of(course.hurdles[i]->transform());
+        const Vector3 at = board->transform().position();
+        EXPECT_GT(line.Across(at), 2.0f) << "beside the lane, on the rider's right";
+        EXPECT_GE(line.Along(at), 0.0f) << "on the approach side";
+    }
+    NavigationGuide::Instance->currentHurdle = course.hurdles[1];
+    Frames(1);
+    EXPECT_FALSE(boardOf(course.hurdles[0])->highlighted());
+    EXPECT_TRUE(boardOf(course.hurdles[1])->highlighted());
 }
 
 // The autopilot rides every course; whenever the fence it rides at is still some way ahead, no
