@@ -10,6 +10,7 @@
 #include "app/autopilot.h"
 #include "app/game_setup.h"
 #include "levelplay/approach_line.h"
+#include "levelplay/course_plan.h"
 #include "levelplay/fence_number.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/ground_track.h"
@@ -18,6 +19,8 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/scenes.h"
+#include "platform/store.h"
+#include "progression/stored_keys.h"
 #include "platform/ui.h"
 #include "shell/scene_loader.h"
 #include "support/game_fixture.h"
@@ -280,8 +283,59 @@ TEST_P(RideLayout, EveryFenceCarriesItsNumberAndTheNextOneIsHighlighted) {
     EXPECT_TRUE(boardOf(course.hurdles[1])->highlighted());
 }
 
+// The course plan sits in a corner clear of every control, label and arrow of the ride, shows
+// every fence of the course inside it and the horse where it is, heading as it heads.
+TEST_P(RideLayout, TheCoursePlanShowsTheCourseClearOfEveryControl) {
+    EnterRide(3);
+    GameObject* planObject = Find("CoursePlan");
+    ASSERT_TRUE(planObject && planObject->activeInHierarchy());
+    const Rect r = ScreenRectOf("CoursePlan");
+    EXPECT_GE(r.x, 0);
+    EXPECT_GE(r.y, 0);
+    EXPECT_LE(r.xMax(), width());
+    EXPECT_LE(r.yMax(), height());
+    std::vector<std::string> others = {"TurnLeftCue", "TurnRightCue", "RidePrompt"};
+    for (const auto& group : kControlGroups)
+        for (const char* name : group) others.emplace_back(name);
+    for (const char* name : {"CashLabel", "PenaltiesLabel", "HurdlesLabel", "TimeLabel", "GearLabel"}) {
+        others.emplace_back(name);
+        others.push_back(std::string(name) + "Caption");
+    }
+    for (const std::string& name : others) {
+        if (!Find(name)) continue;
+        EXPECT_FALSE(r.Overlaps(ScreenRectOf(name))) << "over " << name;
+    }
+    const CoursePlan* plan = planObject->GetComponent<CoursePlan>();
+    const Level& course = GameManager::instance->currentLevel();
+    ASSERT_EQ(plan->fenceCount(), static_cast<int>(course.hurdles.size()));
+    EXPECT_EQ(plan->next(), 0);
+    for (int i = 0; i < plan->fenceCount(); ++i) {
+        const Vector2 p = plan->ScreenPoint(course.hurdles[static_cast<size_t>(i)]->transform().position());
+        EXPECT_TRUE(r.Contains(p)) << "fence " << i + 1;
+        EXPECT_EQ(plan->fence(i).number, i + 1);
+    }
+    // The horse moves and turns on the plan as on the ground: +z up, +x right.
+    Transform& horse = GameManager::instance->rider->transform();
+    const Vector2 before = plan->horse();
+    horse.SetPositionAndRotation(horse.position() + Vector3{6, 0, 10}, Quaternion::Euler(0, 90, 0));
+    Frames(1);
+    EXPECT_GT(plan->horse().x, before.x);
+    EXPECT_GT(plan->horse().y, before.y);
+    EXPECT_NEAR(plan->heading().x, 1.0f, 1e-3f);
+    EXPECT_TRUE(r.Contains(plan->ScreenPoint(horse.position())));
+}
+
+// Switched off in the settings screen, the plan is not shown in the next ride.
+TEST_P(RideLayout, TheCoursePlanCanBeSwitchedOff) {
+    Store::SetInt(StoredKeys::kCoursePlan, 0);
+    Store::Save();
+    EnterRide(1);
+    ASSERT_TRUE(Find("CoursePlan"));
+    EXPECT_FALSE(Find("CoursePlan")->activeInHierarchy());
+}
+
 // The autopilot rides every course; whenever the fence it rides at is still some way ahead, no
-// point of it (the feet and the tops of its wings) lies under a control of the ride.
+// point of it (the feet and the tops of its wings) lies under a control of the ride or the plan.
 TEST_P(RideLayout, TheFenceAheadIsNeverUnderAControl) {
     for (int level = 1; level <= 10; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -299,7 +353,9 @@ TEST_P(RideLayout, TheFenceAheadIsNeverUnderAControl) {
             const Transform& h = hurdle->transform();
             if (Vector3::Distance(horse->transform().position(), h.position()) < 10) continue;
             std::vector<std::pair<const char*, Rect>> controls;
-            for (const char* name : kControlGroups[1])
+            std::vector<const char*> covering(kControlGroups[1].begin(), kControlGroups[1].end());
+            covering.push_back("CoursePlan");
+            for (const char* name : covering)
                 if (GameObject* go = Find(name); go && go->GetComponent<Image>()->isActiveAndEnabled())
                     controls.emplace_back(name, go->GetComponent<RectTransform>()->screenRect());
             const float halfWidth = hurdle->GetComponent<BoxCollider>()->size.z / 2;

@@ -1,5 +1,6 @@
 #include "scenes/play/ride_display_panel.h"
 
+#include "levelplay/course_plan.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/turn_cue.h"
 #include "scenes/play/panel_parts.h"
@@ -13,16 +14,25 @@ RideDisplayPanel BuildRideDisplayPanel(const Component* canvas, GameUI* ui) {
     ui->gearLabel = Caption(canvas, "GearLabel", UiAnchors::TopLeft(), {700, -40}, "Gear", "Halt");
     // Under the display, over the ring: what to do first. The clock runs from Start, horse standing
     // or not, and a new player must know it.
-    ui->promptLabel = UiBuild::Label(canvas, "RidePrompt", UiAnchors::Top(), {0, -150}, {900, 50},
+    // Narrow enough to keep clear of the course plan in the corner: two lines on a small screen.
+    ui->promptLabel = UiBuild::Label(canvas, "RidePrompt", UiAnchors::Top(), {0, -150}, {700, 84},
                                      "The clock is running: press W or Faster to ride on", 30);
     ui->promptLabel->gameObject()->SetActive(false);
-    // At the screen's edges, above the ride's controls: which way the next fence lies when it is out
-    // of sight, in the blue of the approach line's arrows on the ground.
+    // At the screen's edges, clear of the ride's controls: which way the next fence lies when it is
+    // out of sight, in the blue of the approach line's arrows on the ground. The left one below the
+    // course plan, the right one between the pause button and the gear buttons.
     auto* cue = canvas->gameObject()->AddComponent<TurnCue>();
+    // Below the display's row on the left, above the left arrow, clear of the steering buttons in
+    // the corner below: the course from above.
+    Image* plan = UiBuild::Panel(canvas, "CoursePlan", UiAnchors::TopLeft(), {20, -100}, {146, 146},
+                                 Color::white(), "course_plan");
+    plan->raycastTarget = false;
+    plan->gameObject()->AddComponent<CoursePlan>()->picture = plan;
     const Color blue{0.15f, 0.55f, 1.0f, 0.9f};
     for (const int side : {-1, 1}) {
         Image* arrow = UiBuild::Panel(canvas, side < 0 ? "TurnLeftCue" : "TurnRightCue",
-                                      side < 0 ? UiAnchors::Left() : UiAnchors::Right(), {side * -24.0f, 90},
+                                      side < 0 ? UiAnchors::Left() : UiAnchors::Right(),
+                                      {side * -24.0f, side < 0 ? -40.0f : 110.0f},
                                       {96, 96}, blue, side < 0 ? "arrow_left" : "arrow_right");
         arrow->raycastTarget = false;
         arrow->gameObject()->SetActive(false);

@@ -13,6 +13,7 @@ void RegisterGameSprites() {
     SpriteLibrary::Register("coin", CoinSprite());
     SpriteLibrary::Register("arrow_left", ArrowSprite(-1));
     SpriteLibrary::Register("arrow_right", ArrowSprite(1));
+    SpriteLibrary::Register("course_plan", CoursePlanSprite());
     SpriteLibrary::Register("play", PlaySprite(false));
     SpriteLibrary::Register("next", PlaySprite(true));
     SpriteLibrary::Register("pause", PauseSprite());

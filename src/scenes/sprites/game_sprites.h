@@ -12,6 +12,7 @@ SpriteArt SteerButtonSprite();
 SpriteArt KnobSprite();
 SpriteArt CoinSprite();
 SpriteArt ArrowSprite(float direction);  // -1 left, 1 right
+SpriteArt CoursePlanSprite();            // the ride's course plan, from CoursePlan::instance
 SpriteArt PlaySprite(bool toEnd);        // toEnd: with the bar of "next"
 SpriteArt PauseSprite();
 SpriteArt CheckSprite();
