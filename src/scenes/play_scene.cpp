@@ -23,6 +23,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/screen_view.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
 #include "riding/camera_clearance.h"
@@ -395,6 +396,7 @@ void BuildPlayScene(Scene& scene, const GameData& data) {
     auto* sprite = indicator->AddComponent<SpriteRenderer>();
     sprite->sprite = "jump_indicator";
     nav->jumpIndicator = sprite;
+    ScreenFigure::Name(indicator, "ring");
     // The guide starts on the first hurdle of whichever course is ridden.
     nav->currentHurdle = firstHurdle;
     BuildTakeOffCue(guide, indicator);

@@ -3,6 +3,7 @@
 #include "levelplay/course_plan.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/turn_cue.h"
+#include "platform/screen_view.h"
 #include "scenes/play/panel_parts.h"
 #include "scenes/scene_builders.h"
 
@@ -35,6 +36,7 @@ RideDisplayPanel BuildRideDisplayPanel(const Component* canvas, GameUI* ui) {
                                       {side * -24.0f, side < 0 ? -40.0f : 110.0f},
                                       {96, 96}, blue, side < 0 ? "arrow_left" : "arrow_right");
         arrow->raycastTarget = false;
+        ScreenFigure::Name(arrow->gameObject(), "turn arrow", side < 0 ? "left" : "right");
         arrow->gameObject()->SetActive(false);
         (side < 0 ? cue->left : cue->right) = arrow->gameObject();
     }
