@@ -8,6 +8,7 @@
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "progression/stored_keys.h"
+#include "platform/screen_view.h"
 
 namespace {
 // Room round the course on the plan, in world units, so the horse near the rail stays on it.
@@ -80,6 +81,37 @@ void CoursePlan::Lay() {
         f.across = {across.x / span_, across.z / span_};
         f.number = ++count_;
     }
+    const Image* frame = picture.get();
+    const Vector2 size = frame ? frame->rectTransform()->size() : Vector2{1, 1};
+    for (int i = 0; i < static_cast<int>(marks.size()); ++i) {
+        Image* mark = marks[static_cast<size_t>(i)].get();
+        if (!mark) continue;
+        const bool used = i < count_;
+        mark->gameObject()->SetActive(used);
+        if (!used) continue;
+        const Fence& f = fences_[static_cast<size_t>(i)];
+        mark->rectTransform()->SetAnchoredPosition({f.at.x * size.x, f.at.y * size.y});
+        const std::string number = std::to_string(f.number);
+        if (mark->transform().childCount() > 0)
+            if (auto* label = mark->transform().GetChild(0)->gameObject()->GetComponent<Text>()) label->text = number;
+        ScreenFigure::Name(mark->gameObject(), "plan fence", number);
+    }
+}
+
+void CoursePlan::Mark(int next) {
+    if (next == marked_) return;
+    for (int i = 0; i < count_ && i < static_cast<int>(marks.size()); ++i) {
+        Image* mark = marks[static_cast<size_t>(i)].get();
+        if (!mark) continue;
+        const bool isNext = i == next;
+        if (i != marked_ && !isNext) continue;
+        mark->color = isNext ? nextColor : markColor;
+        if (mark->transform().childCount() > 0)
+            if (auto* label = mark->transform().GetChild(0)->gameObject()->GetComponent<Text>())
+                label->color = mark->color;
+        if (auto* figure = mark->gameObject()->GetComponent<ScreenFigure>()) figure->figure = isNext ? "plan next" : "plan fence";
+    }
+    marked_ = next;
 }
 
 void CoursePlan::LateUpdate() {
@@ -93,11 +125,18 @@ void CoursePlan::LateUpdate() {
         for (int i = 0; i < count_ && i < static_cast<int>(level.hurdles.size()); ++i)
             if (level.hurdles[static_cast<size_t>(i)].get() == guide->currentHurdle.get()) next_ = i;
     }
+    Mark(next_);
     if (game && game->rider) {
         const Transform& h = game->rider->transform();
         horse_ = PlanPoint(h.position());
         const Vector3 f = h.forward();
         const Vector2 flat{f.x, f.z};
         if (flat.sqrMagnitude() > 1e-8f) heading_ = flat.normalized();
+        if (Image* arrow = horseMark.get()) {
+            const Vector2 size = picture ? picture->rectTransform()->size() : Vector2{1, 1};
+            // Kept on the plan when the horse rides out past the margin round the fences.
+            const Vector2 on{Mathf::Clamp(horse_.x, 0.05f, 0.95f), Mathf::Clamp(horse_.y, 0.05f, 0.95f)};
+            arrow->rectTransform()->SetAnchoredPosition({on.x * size.x, on.y * size.y});
+        }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/objects.h"
@@ -10,8 +11,10 @@ class Image;
 // ridden course from above (+z up, +x right), the fences as numbered bars across their lanes, the
 // order as a thin track from fence to fence, the next fence marked, and the horse as an arrow that
 // turns with it. This component works out what the plan shows, in the plan's own frame (0..1 of
-// its picture, x right, y up); the picture named by its Image paints it. Shown unless the settings
-// screen switched it off ("course_plan").
+// its picture, x right, y up). Its picture paints the ground and the track; the fences and the
+// horse are widgets on it, placed here: one mark a fence (a picture that draws its bar at the
+// fence's angle, with the number as a label beside it) and the horse's arrow. Shown unless the
+// settings screen switched it off ("course_plan").
 class CoursePlan : public Component {
 public:
     static constexpr int kMaxFences = 32;
@@ -26,6 +29,13 @@ public:
     static inline CoursePlan* instance = nullptr;
 
     Ref<Image> picture;
+    // Children of the picture, anchored at its lower-left corner with the pivot in their middle:
+    // up to kMaxFences marks (mark k draws the picture "plan_fence_k"), each with a Text child
+    // for its number, and the horse's arrow. Marks beyond the course's fences stay hidden.
+    std::vector<Ref<Image>> marks;
+    Ref<Image> horseMark;
+    Color markColor = Color::white();
+    Color nextColor{1.0f, 0.55f, 0.08f, 1};
 
     int fenceCount() const { return count_; }
     const Fence& fence(int i) const { return fences_[static_cast<size_t>(i)]; }
@@ -46,6 +56,8 @@ public:
 
 private:
     void Lay();
+    void Mark(int next);
+    int marked_ = -2;
     std::array<Fence, kMaxFences> fences_{};
     int count_ = 0;
     int next_ = -1;

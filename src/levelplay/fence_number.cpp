@@ -3,6 +3,7 @@
 #include "levelplay/game_manager.h"
 #include "levelplay/navigation_guide.h"
 #include "platform/render.h"
+#include "platform/screen_view.h"
 
 int FenceNumber::StrokesOf(int digit) {
     //                          0     1     2     3     4     5     6     7     8     9
@@ -19,4 +20,7 @@ void FenceNumber::LateUpdate() {
     shown_ = state;
     if (GameObject* f = face.get())
         if (auto* mesh = f->GetComponent<MeshRenderer>()) mesh->color = next ? nextColor : plainColor;
+    // What a player reads off it; the name was made long enough for either at the start, so the
+    // change allocates nothing.
+    if (auto* figure = GetComponent<ScreenFigure>()) figure->figure = next ? "next fence board" : "fence board";
 }

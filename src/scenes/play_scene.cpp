@@ -96,6 +96,8 @@ void BuildNumberBoard(GameObject* fence, const HurdleSpec& plan, int number) {
     AddMeshPart(board, "Post", PrimitiveShape::Box, {0, 0.8f, 0}, {0.1f, 1.6f, 0.1f}, post);
     auto* numberBoard = board->AddComponent<FenceNumber>();
     numberBoard->number = number;
+    // Named as the highlighted board first, so that the string holds either name without growing.
+    ScreenFigure::Name(board, "next fence board", std::to_string(number))->figure = "fence board";
     numberBoard->fence = fence;
     MeshRenderer* face = AddMeshPart(board, "Face", PrimitiveShape::Box, {0.06f, 1.95f, 0}, {0.06f, 0.8f, 1.1f},
                                      numberBoard->plainColor);
@@ -273,6 +275,7 @@ void BuildTakeOffCue(GameObject* guide, GameObject* indicator) {
     paint->unlit = true;
     paint->castShadows = false;
     cue->line = bar;
+    ScreenFigure::Name(bar, "take-off line");
     GameObject* ring = GameObject::Create("NowRing", &guide->transform());
     ring->transform().SetLocalPosition(indicator->transform().localPosition());
     ring->transform().SetLocalRotation(indicator->transform().localRotation());
@@ -290,6 +293,7 @@ void BuildTakeOffCue(GameObject* guide, GameObject* indicator) {
         m->castShadows = false;
     }
     cue->ring = ring;
+    ScreenFigure::Name(ring, "now ring");
     cue->disc = indicator->GetComponent<SpriteRenderer>();
 }
 
@@ -301,7 +305,7 @@ void BuildGroundTrack() {
         MeshRenderer* dash = AddMeshPart(holder, "Dash", PrimitiveShape::Box, {}, {0.24f, 0.02f, 0.75f}, track->color);
         dash->unlit = true;
         dash->castShadows = false;
-        dash->gameObject()->SetActive(false);
+        ScreenFigure::Name(dash->gameObject(), "track");
         track->dashes.push_back(dash->gameObject());
     }
 }

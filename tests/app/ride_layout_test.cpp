@@ -19,6 +19,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/scenes.h"
+#include "platform/screen_view.h"
 #include "platform/store.h"
 #include "progression/stored_keys.h"
 #include "platform/ui.h"
@@ -240,6 +241,8 @@ TEST_P(RideLayout, TheGroundTrackLeadsToTheLineWhileTheFenceIsOutOfThePicture) {
     Frames(40);
     const std::vector<Vector3> dashes = shownDashes();
     ASSERT_GE(dashes.size(), 5u);
+    EXPECT_GE(ScreenView::Take(GetParam().width, GetParam().height).FindAll("track").size(), 3u)
+        << "the track is seen on the screen";
     EXPECT_NEAR(track->shown(), 1.0f, 1e-4f);
     const Vector3 ahead = horse.position() + horse.forward() * GroundTrack::kLead;
     EXPECT_LT(Vector3::Distance(dashes.front(), ahead), 2.0f) << "the track begins in front of the horse";
@@ -277,6 +280,11 @@ TEST_P(RideLayout, EveryFenceCarriesItsNumberAndTheNextOneIsHighlighted) {
         EXPECT_GT(line.Across(at), 2.0f) << "beside the lane, on the rider's right";
         EXPECT_GE(line.Along(at), 0.0f) << "on the approach side";
     }
+    // Seen from the start: the first fence's board is the next one, with its number on it.
+    const ScreenView start = ScreenView::Take(GetParam().width, GetParam().height);
+    ASSERT_TRUE(start.Find("next fence board"));
+    EXPECT_EQ(start.Find("next fence board")->text, "1");
+
     NavigationGuide::Instance->currentHurdle = course.hurdles[1];
     Frames(1);
     EXPECT_FALSE(boardOf(course.hurdles[0])->highlighted());
@@ -323,6 +331,16 @@ TEST_P(RideLayout, TheCoursePlanShowsTheCourseClearOfEveryControl) {
     EXPECT_GT(plan->horse().y, before.y);
     EXPECT_NEAR(plan->heading().x, 1.0f, 1e-3f);
     EXPECT_TRUE(r.Contains(plan->ScreenPoint(horse.position())));
+
+    // What a player sees of it: the plan, its next fence with its number, the others, the horse.
+    const ScreenView view = ScreenView::Take(GetParam().width, GetParam().height);
+    EXPECT_TRUE(view.Find("plan"));
+    const ScreenItem* next = view.Find("plan next");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->text, "1");
+    EXPECT_EQ(view.FindAll("plan fence").size(), course.hurdles.size() - 1);
+    ASSERT_TRUE(view.Find("plan horse"));
+    EXPECT_TRUE(r.Contains(view.Find("plan horse")->rect.center()));
 }
 
 // Switched off in the settings screen, the plan is not shown in the next ride.

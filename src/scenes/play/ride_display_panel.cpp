@@ -28,7 +28,23 @@ RideDisplayPanel BuildRideDisplayPanel(const Component* canvas, GameUI* ui) {
     Image* plan = UiBuild::Panel(canvas, "CoursePlan", UiAnchors::TopLeft(), {20, -100}, {146, 146},
                                  Color::white(), "course_plan");
     plan->raycastTarget = false;
-    plan->gameObject()->AddComponent<CoursePlan>()->picture = plan;
+    auto* course = plan->gameObject()->AddComponent<CoursePlan>();
+    course->picture = plan;
+    ScreenFigure::Name(plan->gameObject(), "plan");
+    const UiAnchors onPlan{{0, 0}, {0, 0}, {0.5f, 0.5f}};
+    for (int i = 0; i < CoursePlan::kMaxFences; ++i) {
+        Image* mark = UiBuild::Panel(plan, "PlanFence", onPlan, {0, 0}, {16, 16}, course->markColor,
+                                     "plan_fence_" + std::to_string(i));
+        mark->raycastTarget = false;
+        Text* number = UiBuild::Label(mark, "Number", UiAnchors::Center(), {15, 9}, {26, 22}, "", 20);
+        number->raycastTarget = false;
+        mark->gameObject()->SetActive(false);
+        course->marks.push_back(mark);
+    }
+    Image* arrow = UiBuild::Panel(plan, "PlanHorse", onPlan, {0, 0}, {20, 20}, Color{0.35f, 0.85f, 1.0f, 1}, "plan_horse");
+    arrow->raycastTarget = false;
+    ScreenFigure::Name(arrow->gameObject(), "plan horse");
+    course->horseMark = arrow;
     const Color blue{0.15f, 0.55f, 1.0f, 0.9f};
     for (const int side : {-1, 1}) {
         Image* arrow = UiBuild::Panel(canvas, side < 0 ? "TurnLeftCue" : "TurnRightCue",
