@@ -114,7 +114,22 @@ void CoursePlan::Mark(int next) {
     marked_ = next;
 }
 
+void CoursePlan::KeepClear() {
+    Image* frame = picture.get();
+    if (!frame) return;
+    RectTransform* rect = frame->rectTransform();
+    if (raised_ < 0) cornerY_ = rect->anchoredPosition().y;
+    const RectTransform* other = clearOf.get();
+    const int raise = other && other->gameObject()->activeInHierarchy() ? 1 : 0;
+    if (raise == raised_) return;
+    raised_ = raise;
+    const Vector2 at = rect->anchoredPosition();
+    const float y = raise ? other->anchoredPosition().y + other->size().y + 14.0f : cornerY_;
+    rect->SetAnchoredPosition({at.x, y});
+}
+
 void CoursePlan::LateUpdate() {
+    KeepClear();
     if (count_ == 0) Lay();
     if (count_ == 0) return;
     const GameManager* game = GameManager::instance;

@@ -6,6 +6,7 @@
 #include "platform/objects.h"
 
 class Image;
+class RectTransform;
 
 // The course plan in a corner of the ride display, as a rider studies it before a round: the
 // ridden course from above (+z up, +x right), the fences as numbered bars across their lanes, the
@@ -34,6 +35,9 @@ public:
     // for its number, and the horse's arrow. Marks beyond the course's fences stay hidden.
     std::vector<Ref<Image>> marks;
     Ref<Image> horseMark;
+    // A control in the same corner (the left steering button): while it is shown, the plan sits
+    // just above it, else in the corner.
+    Ref<RectTransform> clearOf;
     Color markColor = Color::white();
     Color nextColor{1.0f, 0.55f, 0.08f, 1};
 
@@ -57,7 +61,10 @@ public:
 private:
     void Lay();
     void Mark(int next);
+    void KeepClear();
     int marked_ = -2;
+    int raised_ = -1;
+    float cornerY_ = 0;
     std::array<Fence, kMaxFences> fences_{};
     int count_ = 0;
     int next_ = -1;

@@ -9,6 +9,7 @@
 
 #include "levelplay/approach_marker.h"
 #include "levelplay/game_manager.h"
+#include "levelplay/course_plan.h"
 #include "levelplay/fence_number.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/ground_track.h"
@@ -174,11 +175,22 @@ GameObject* BuildHurdle(const HurdleSpec& plan, const std::string& name, Transfo
     return go;
 }
 
+// A course laid out with the chapter's room: every distance from its first hurdle times `room`.
+CourseSpec WithRoom(const CourseSpec& plan, float room) {
+    CourseSpec laid = plan;
+    const Vector3 origin = plan.hurdles.front().position;
+    auto place = [&](Vector3 p) { return origin + (p - origin) * room; };
+    for (HurdleSpec& h : laid.hurdles) h.position = place(h.position);
+    for (WaypointSpec& w : laid.waypoints) w.position = place(w.position);
+    return laid;
+}
+
 void BuildCourses(const CourseData& data, Built& b, GameObject*& waypointsHolder) {
     GameObject* courses = GameObject::Create("Courses");
     waypointsHolder = GameObject::Create("Waypoints");
+    const float room = data.RoomFor(GameManager::ChapterNo);
     for (size_t k = 0; k < data.courses.size(); ++k) {
-        const CourseSpec& plan = data.courses[k];
+        const CourseSpec plan = WithRoom(data.courses[k], room);
         const std::string tag = std::to_string(k + 1);
         Level level;
         level.time = plan.time;
@@ -316,6 +328,7 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     GameUI* ui = canvas->gameObject()->AddComponent<GameUI>();
     const RideDisplayPanel display = BuildRideDisplayPanel(canvas, ui);
     b.joystick = BuildSteeringPanel(canvas).joystick;
+    if (GameObject* left = b.joystick->leftBtn.get()) display.plan->clearOf = left->GetComponent<RectTransform>();
     BuildRidingControlsPanel(canvas, b.joystick);
     Button* start = BuildStartButton(canvas, b.joystick);
     ui->startButton = start->gameObject();

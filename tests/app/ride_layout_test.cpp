@@ -309,10 +309,15 @@ TEST_P(RideLayout, TheCoursePlanShowsTheCourseClearOfEveryControl) {
         others.emplace_back(name);
         others.push_back(std::string(name) + "Caption");
     }
-    for (const std::string& name : others) {
-        if (!Find(name)) continue;
-        EXPECT_FALSE(r.Overlaps(ScreenRectOf(name))) << "over " << name;
-    }
+    auto expectClear = [&](const Rect& plan) {
+        for (const std::string& name : others) {
+            GameObject* go = Find(name);
+            // The turn arrows count hidden too: they come and go during the ride.
+            if (!go || (!go->activeInHierarchy() && name.find("Turn") == std::string::npos)) continue;
+            EXPECT_FALSE(plan.Overlaps(ScreenRectOf(name))) << "over " << name;
+        }
+    };
+    expectClear(r);
     const CoursePlan* plan = planObject->GetComponent<CoursePlan>();
     const Level& course = GameManager::instance->currentLevel();
     ASSERT_EQ(plan->fenceCount(), static_cast<int>(course.hurdles.size()));
@@ -341,6 +346,19 @@ TEST_P(RideLayout, TheCoursePlanShowsTheCourseClearOfEveryControl) {
     EXPECT_EQ(view.FindAll("plan fence").size(), course.hurdles.size() - 1);
     ASSERT_TRUE(view.Find("plan horse"));
     EXPECT_TRUE(r.Contains(view.Find("plan horse")->rect.center()));
+
+    // With the steering buttons in the same corner, the plan sits above them.
+    Store::SetInt(StoredKeys::kUseButtons, 1);
+    Store::DeleteKey(StoredKeys::kUseAccelerometer);
+    Store::SetInt(StoredKeys::kTutorial, 1);
+    Store::Save();
+    EnterRide(3);
+    ASSERT_TRUE(Find("LeftButton")->activeInHierarchy());
+    Frames(1);
+    const Rect raised = ScreenRectOf("CoursePlan");
+    EXPECT_GT(raised.y, r.y);
+    EXPECT_LE(raised.yMax(), height());
+    expectClear(raised);
 }
 
 // Switched off in the settings screen, the plan is not shown in the next ride.
@@ -350,6 +368,24 @@ TEST_P(RideLayout, TheCoursePlanCanBeSwitchedOff) {
     EnterRide(1);
     ASSERT_TRUE(Find("CoursePlan"));
     EXPECT_FALSE(Find("CoursePlan")->activeInHierarchy());
+}
+
+// The later chapters ride the same courses with less room: the fences closer together, each
+// as wide as before, the horse still on the first fence's line.
+TEST_P(RideLayout, TheLaterChaptersRideTheCoursesTighter) {
+    std::vector<float> gaps;
+    for (int chapter = 1; chapter <= 3; ++chapter) {
+        EnterRide(2);
+        GameManager::ChapterNo = chapter;
+        SceneLoader::LoadScene("PlayScene");
+        Frames(3);
+        const Level& course = GameManager::instance->currentLevel();
+        gaps.push_back(Vector3::Distance(course.hurdles[3]->transform().position(), course.hurdles[4]->transform().position()));
+        const ApproachLine line = ApproachLine::Of(course.hurdles[0]->transform());
+        EXPECT_TRUE(line.Holds(GameManager::instance->rider->transform().position(), GameManager::instance->rider->transform().forward()));
+    }
+    EXPECT_NEAR(gaps[1] / gaps[0], 0.9f, 1e-3f);
+    EXPECT_NEAR(gaps[2] / gaps[0], 0.8f, 1e-3f);
 }
 
 // The autopilot rides every course; whenever the fence it rides at is still some way ahead, no

@@ -20,12 +20,13 @@ RideDisplayPanel BuildRideDisplayPanel(const Component* canvas, GameUI* ui) {
                                      "The clock is running: press W or Faster to ride on", 30);
     ui->promptLabel->gameObject()->SetActive(false);
     // At the screen's edges, clear of the ride's controls: which way the next fence lies when it is
-    // out of sight, in the blue of the approach line's arrows on the ground. The left one below the
-    // course plan, the right one between the pause button and the gear buttons.
+    // out of sight, in the blue of the approach line's arrows on the ground, between the display's
+    // row and the pause button above and the course plan and the gear buttons below.
     auto* cue = canvas->gameObject()->AddComponent<TurnCue>();
-    // Below the display's row on the left, above the left arrow, clear of the steering buttons in
-    // the corner below: the course from above.
-    Image* plan = UiBuild::Panel(canvas, "CoursePlan", UiAnchors::TopLeft(), {20, -100}, {146, 146},
+    // In the bottom-left corner (above the steering buttons while they are shown): below the
+    // horizon, where no fence that is still some way off ever shows (the far ground lies high in
+    // the picture).
+    Image* plan = UiBuild::Panel(canvas, "CoursePlan", UiAnchors::BottomLeft(), {16, 16}, {146, 146},
                                  Color::white(), "course_plan");
     plan->raycastTarget = false;
     auto* course = plan->gameObject()->AddComponent<CoursePlan>();
@@ -49,7 +50,7 @@ RideDisplayPanel BuildRideDisplayPanel(const Component* canvas, GameUI* ui) {
     for (const int side : {-1, 1}) {
         Image* arrow = UiBuild::Panel(canvas, side < 0 ? "TurnLeftCue" : "TurnRightCue",
                                       side < 0 ? UiAnchors::Left() : UiAnchors::Right(),
-                                      {side * -24.0f, side < 0 ? -40.0f : 110.0f},
+                                      {side * -24.0f, 110.0f},
                                       {96, 96}, blue, side < 0 ? "arrow_left" : "arrow_right");
         arrow->raycastTarget = false;
         ScreenFigure::Name(arrow->gameObject(), "turn arrow", side < 0 ? "left" : "right");
@@ -57,6 +58,7 @@ RideDisplayPanel BuildRideDisplayPanel(const Component* canvas, GameUI* ui) {
         (side < 0 ? cue->left : cue->right) = arrow->gameObject();
     }
     RideDisplayPanel panel;
+    panel.plan = course;
     panel.pause = ClickButton(canvas, "PauseButton", UiAnchors::TopRight(), {-20, -20}, {96, 72}, "II",
                               WeakCall(ui, &GameUI::PauseGame));
     return panel;
