@@ -180,6 +180,18 @@ TEST_P(RideLayout, AfterStartThePromptSaysTheClockIsRunningUntilTheHorseGoes) {
     const std::string said = prompt->GetComponent<Text>()->text;
     EXPECT_NE(said.find("clock is running"), std::string::npos) << said;
     EXPECT_NE(said.find("W or Faster"), std::string::npos) << said;
+    // Where the player looks: the prompt covers neither the first fence nor the ring.
+    const Rect shown = ScreenRectOf("RidePrompt");
+    const Camera* camera = Camera::main();
+    const Transform& fence = NavigationGuide::Instance->currentHurdle->transform();
+    for (float across : {-1.5f, 0.0f, 1.5f})
+        for (float up : {0.1f, 1.2f}) {
+            const Vector3 p = camera->WorldToScreenPoint(fence.TransformPoint({0, up, across}), GetParam().width, GetParam().height);
+            EXPECT_FALSE(shown.Contains({p.x, p.y})) << "the first fence under the prompt";
+        }
+    const Vector3 ring = camera->WorldToScreenPoint(NavigationGuide::Instance->jumpIndicator->transform().position(),
+                                                    GetParam().width, GetParam().height);
+    EXPECT_FALSE(shown.Contains({ring.x, ring.y})) << "the ring under the prompt";
     Find("RidingControls/GearUpButton")->GetComponent<Button>()->onClick.Invoke();
     Frames(2);
     EXPECT_FALSE(prompt->activeInHierarchy());

@@ -13,11 +13,10 @@ RideDisplayPanel BuildRideDisplayPanel(const Component* canvas, GameUI* ui) {
     ui->hurdlesLabel = Caption(canvas, "HurdlesLabel", UiAnchors::TopLeft(), {370, -40}, "Hurdles", "0/0");
     ui->timeLabel = Caption(canvas, "TimeLabel", UiAnchors::TopLeft(), {535, -40}, "Time", "00:00");
     ui->gearLabel = Caption(canvas, "GearLabel", UiAnchors::TopLeft(), {700, -40}, "Gear", "Halt");
-    // Under the display, over the ring: what to do first. The clock runs from Start, horse standing
-    // or not, and a new player must know it.
-    // Narrow enough to keep clear of the course plan in the corner: two lines on a small screen.
-    ui->promptLabel = UiBuild::Label(canvas, "RidePrompt", UiAnchors::Top(), {0, -150}, {700, 84},
-                                     "The clock is running: press W or Faster to ride on", 30);
+    // Just under the display's row, in the sky: what to do first, clear of the first fence and the
+    // ring. The clock runs from Start, horse standing or not, and a new player must know it.
+    ui->promptLabel = UiBuild::Label(canvas, "RidePrompt", UiAnchors::Top(), {0, -98}, {860, 44},
+                                     "The clock is running: press W or Faster to ride on", 26);
     ui->promptLabel->gameObject()->SetActive(false);
     // At the screen's edges, clear of the ride's controls: which way the next fence lies when it is
     // out of sight, in the blue of the approach line's arrows on the ground, between the display's
