@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 // Percepts kept, seconds.
@@ -13,8 +15,17 @@ constexpr float kLookAhead = 0.35f;
 // Steering: a key goes down past kSteerOn degrees off the way and comes up inside kSteerOff.
 constexpr float kSteerOn = 4.0f;
 constexpr float kSteerOff = 1.5f;
-// A take-off line this many pixels above the horse's feet is a new approach to watch.
-constexpr float kArmGap = 60.0f;
+// The turn taken while an edge arrow shows, degrees.
+constexpr float kHardTurn = 40.0f;
+// Which dash of the ground track is aimed at: this many beyond the nearest in sight.
+constexpr size_t kTrackAhead = 4;
+// A turn asked for with the keys builds over about this long: a rider steers for where the way
+// will be once it has.
+constexpr float kTurnBuilds = 0.5f;
+// A take-off line this far beyond the horse (in heights of the eye above the ground) is a new
+// approach to watch; inside kSettledGap the stride is left alone.
+constexpr float kArmGap = 0.6f;
+constexpr float kSettledGap = 3.0f;
 // Once in the air, the horse goes where it goes for about this long.
 constexpr float kAirborne = 0.9f;
 // A rate of change is read over this much time.
@@ -64,8 +75,13 @@ HumanRider::Percept HumanRider::Perceive(const ScreenView& view, float now) {
 
     const ScreenItem* takeoff = view.Find("take-off line");
     if (takeoff) {
-        p.takeoff = true;
-        p.takeoffGap = takeoff->rect.center().y - p.groundY;
+        // How far the line lies beyond the horse, from how far each stands below the horizon on
+        // the flat ground: in heights of the eye above it, so that it shrinks evenly at an even pace.
+        const float lineBelow = p.horizonY - takeoff->rect.center().y, horseBelow = p.horizonY - p.groundY;
+        if (lineBelow > 1.0f && horseBelow > 1.0f) {
+            p.takeoff = true;
+            p.takeoffGap = p.focal / lineBelow - p.focal / horseBelow;
+        }
     }
     // The way on screen: points of the next fence's line (the fence, the take-off line, the arrows
     // on the ground), all in front of the horse.
@@ -86,44 +102,44 @@ HumanRider::Percept HumanRider::Perceive(const ScreenView& view, float now) {
         // The fence the line leads to stands beyond it, not somewhere else on the screen.
         if (fence && best > 0.25f * static_cast<float>(view.width)) fence = nullptr;
     }
+    // Nearest first, on screen: the arrows on the ground, the take-off line, the fence's foot.
     Vector2 points[3];
     int n = 0;
     auto add = [&](Vector2 q) {
         if (q.y > p.groundY + 4.0f) points[n++] = q;
     };
-    if (fence) add({fence->rect.center().x, fence->rect.yMin()});
-    if (takeoff) add(takeoff->rect.center());
     if (arrows) add(arrows->rect.center());
+    if (takeoff) add(takeoff->rect.center());
+    if (fence && (!takeoff || fence->rect.yMin() >= takeoff->rect.center().y)) add({fence->rect.center().x, fence->rect.yMin()});
+    std::sort(points, points + n, [](Vector2 a, Vector2 b) { return a.y < b.y; });
 
     const float lookY = p.groundY + kLookAhead * (p.horizonY - p.groundY);
+    const auto dashes = view.FindAll("track");
     float aimX = 0;
-    if (n >= 2) {
-        // x along the line as a function of the height on screen; look ahead along it, no further
-        // than its farthest point.
-        float my = 0, mx = 0;
-        for (int i = 0; i < n; ++i) my += points[i].y, mx += points[i].x;
-        my /= static_cast<float>(n);
-        mx /= static_cast<float>(n);
-        float sxy = 0, syy = 0, top = points[0].y;
-        for (int i = 0; i < n; ++i) {
-            sxy += (points[i].y - my) * (points[i].x - mx);
-            syy += (points[i].y - my) * (points[i].y - my);
-            top = std::max(top, points[i].y);
-        }
-        const float slope = syy > 1.0f ? sxy / syy : 0.0f;
-        aimX = mx + slope * (std::min(lookY, top) - my);
+    // Close to the take-off line and riding at it, a rider keeps to it whatever the edge shows.
+    const bool committed = takeoff && p.takeoff && p.takeoffGap > 0 && p.takeoffGap < kSettledGap && n > 0;
+    if (p.turnArrow != 0 && !committed) {
+        // The edge arrow: the way on lies far to that side. Turn hard.
         p.aim = true;
-    } else if (n == 1) {
+        p.aimAngle = kHardTurn * static_cast<float>(p.turnArrow);
+        return p;
+    }
+    if (!dashes.empty()) {
+        // The track on the ground, followed as a curve: a dash a few along from the nearest in
+        // sight (the view lists them far to near).
+        const size_t k = dashes.size() > kTrackAhead ? dashes.size() - 1 - kTrackAhead : 0;
+        aimX = dashes[k]->rect.center().x;
+        p.aim = true;
+    } else if (n > 0) {
+        // Along the line, as far ahead as the eye looks, never past its ends.
         aimX = points[0].x;
+        for (int i = 0; i + 1 < n; ++i)
+            if (lookY >= points[i].y && lookY <= points[i + 1].y) {
+                const float t = (lookY - points[i].y) / std::max(points[i + 1].y - points[i].y, 1.0f);
+                aimX = points[i].x + t * (points[i + 1].x - points[i].x);
+            }
+        if (n > 1 && lookY > points[n - 1].y) aimX = points[n - 1].x;
         p.aim = true;
-    } else {
-        // The track on the ground: the dash nearest the height looked at.
-        float best = 1e30f;
-        for (const ScreenItem* dash : view.FindAll("track")) {
-            const Vector2 c = dash->rect.center();
-            if (c.y <= p.groundY) continue;
-            if (std::fabs(c.y - lookY) < best) best = std::fabs(c.y - lookY), aimX = c.x, p.aim = true;
-        }
     }
     if (p.aim) p.aimAngle = std::atan((aimX - p.horseX) / p.focal) * 180.0f / kPi;
     return p;
@@ -208,6 +224,15 @@ void HumanRider::Look(const ScreenView& view, float now) {
         return;
     }
     if (!s.horse) return;
+    static const bool trace = std::getenv("HUMAN_TRACE") != nullptr;
+    static float lastTrace = 0;
+    if (trace && now - lastTrace >= 0.2f) {
+        lastTrace = now;
+        const Percept& c = seen.back();
+        int fences = 0, dashes = 0;
+        for (const ScreenItem& i : view.items) fences += i.figure == "fence", dashes += i.figure == "track";
+        std::fprintf(stderr, "t=%.2f gear=%d aim=%d %.1f arrow=%d ring=%d takeoff=%d %.2f fences=%d dashes=%d arrows=%d keys=%c%c\n", now, c.gear, c.aim, c.aimAngle, c.turnArrow, c.ring, c.takeoff, c.takeoffGap, fences, dashes, view.Find("approach arrows") != nullptr, held[static_cast<int>(KeyCode::LeftArrow)] ? 'L' : '-', held[static_cast<int>(KeyCode::RightArrow)] ? 'R' : '-');
+    }
     Jump(now);
     Steer(now);
     Gear(now);
@@ -235,9 +260,7 @@ void HumanRider::Steer(float now) {
         // horse turns.
         float drift = 0;
         if (RateAgo(steerDelay, [](const Percept& q, float& v) { v = q.aimAngle; return q.aim; }, drift))
-            error += std::clamp(drift, -60.0f, 60.0f) * (steerDelay + 0.15f);
-    } else if (s.turnArrow != 0) {
-        error = 40.0f * static_cast<float>(s.turnArrow);
+            error += std::clamp(drift, -60.0f, 60.0f) * (steerDelay + kTurnBuilds);
     }
     int want = steerKey;
     if (steerKey == 0) {
@@ -261,7 +284,7 @@ void HumanRider::Steer(float now) {
 void HumanRider::Jump(float now) {
     if (now < airborneUntil) return;
     const Percept& s = SeenAgo(jumpDelay);
-    if (!armed && s.takeoff && s.takeoffGap > kArmGap && now > airborneUntil + 0.5f) {
+    if (!armed && s.takeoff && s.takeoffGap > kArmGap && s.aim && std::fabs(s.aimAngle) < 30.0f && now > airborneUntil + 0.5f) {
         // A new approach: watch the take-off line come down the screen towards the horse.
         armed = true;
         jumpDelay = Reaction();
@@ -273,7 +296,7 @@ void HumanRider::Jump(float now) {
         if (s.takeoffGap <= 0) {
             press = true;  // it is under the horse already: late, but jump
         } else if (RateAgo(jumpDelay, [](const Percept& q, float& v) { v = q.takeoffGap; return q.takeoff; }, closing) &&
-                   closing < -1.0f) {
+                   closing < -0.1f) {
             // Seen `jumpDelay` ago, the line was this long from the horse; the hands go down when
             // that time (as judged) has passed.
             const float due = s.takeoffGap / -closing;
@@ -295,9 +318,9 @@ void HumanRider::Gear(float now) {
     const Percept& s = SeenAgo(steerDelay);
     if (s.gear < 0 || now < airborneUntil || now < nextGearAt) return;
     // The last strides before a take-off are ridden in one gear, as a rider would.
-    if (armed && s.takeoff && s.takeoffGap < 0.5f * (s.horizonY - s.groundY)) return;
+    if (armed && s.takeoff && s.takeoffGap < kSettledGap) return;
     int want = cruiseGear;
-    if ((s.aim && std::fabs(s.aimAngle) > 35.0f) || (!s.aim && s.turnArrow != 0)) want = turnGear;
+    if (s.aim && std::fabs(s.aimAngle) > 35.0f) want = turnGear;
     if (s.gear == want) return;
     Tap(s.gear < want ? KeyCode::W : KeyCode::S, now);
     nextGearAt = now + Reaction() + 0.2f;

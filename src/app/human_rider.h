@@ -49,7 +49,7 @@ public:
         int turnArrow = 0;  // -1 left, +1 right, 0 none
         int ring = 0;       // 0 unseen, 1 red, 2 yellow, 3 green
         bool takeoff = false;
-        float takeoffGap = 0;  // pixels from the horse's ground point up to the take-off line
+        float takeoffGap = 0;  // from the horse to the take-off line, in heights of the eye
     };
     static Percept Perceive(const ScreenView& view, float now);
 
