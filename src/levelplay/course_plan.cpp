@@ -5,10 +5,10 @@
 #include "levelplay/game_manager.h"
 #include "levelplay/navigation_guide.h"
 #include "platform/physics.h"
+#include "platform/screen_view.h"
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "progression/stored_keys.h"
-#include "platform/screen_view.h"
 
 namespace {
 // Room round the course on the plan, in world units, so the horse near the rail stays on it.
