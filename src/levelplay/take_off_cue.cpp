@@ -71,7 +71,10 @@ void TakeOffCue::LateUpdate() {
     }
     if (showRing != ringShown_) {
         ringShown_ = showRing;
-        if (GameObject* r = ring.get()) r->SetActive(showRing);
+        if (GameObject* r = ring.get()) {
+            Transform& t = r->transform();
+            for (int i = 0; i < t.childCount(); ++i) t.GetChild(i)->gameObject()->SetActive(showRing);
+        }
     }
     now_ = now;
     if (showRing) {

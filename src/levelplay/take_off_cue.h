@@ -29,8 +29,9 @@ public:
     // 2.5 times a second before, the disc's own size from the window on.
     static float Closing(float before);
 
-    Ref<GameObject> line;    // the bar on the ground, across its local x, one unit long
-    Ref<GameObject> ring;    // beside the guide's disc, at its place; its segments are its children
+    Ref<GameObject> line;    // the bar on the ground (its shape scaled), across the lane along its local z
+    Ref<GameObject> ring;    // beside the guide's disc, at its place; its segments are its children,
+                             // shown and hidden one by one
     Ref<SpriteRenderer> disc;
     Color ringColor = Color::white();
     Color flashColor{0.1f, 1.0f, 0.2f, 1};

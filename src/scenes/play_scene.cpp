@@ -9,6 +9,8 @@
 
 #include "levelplay/approach_marker.h"
 #include "levelplay/game_manager.h"
+#include "levelplay/course_plan.h"
+#include "levelplay/fence_number.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/ground_track.h"
 #include "levelplay/hurdle.h"
@@ -81,9 +83,50 @@ int RiddenCourse(const CourseData& courses) {
     return GameManager::LevelNo - 1;
 }
 
+// The fence's number board beside the wing on the rider's right, facing the approach: a board on a
+// post with the number in seven-stroke figures, dark on the board's face.
+void BuildNumberBoard(GameObject* fence, const HurdleSpec& plan, int number) {
+    const Vector3 ride = plan.RideDirection();
+    const Vector3 riderRight{ride.z, 0, -ride.x};
+    // Which way the fence's local z runs for the rider: figures read left to right along it.
+    const float side = Vector3::Dot(fence->transform().TransformDirection({0, 0, 1}), riderRight) >= 0 ? 1.0f : -1.0f;
+    GameObject* board = GameObject::Create("NumberBoard", &fence->transform());
+    board->transform().SetLocalPosition({0.3f, 0, side * (plan.width / 2 + kWingSize + 0.75f)});
+    const Color post{0.35f, 0.25f, 0.15f, 1};
+    const Color ink{0.08f, 0.08f, 0.1f, 1};
+    AddMeshPart(board, "Post", PrimitiveShape::Box, {0, 0.8f, 0}, {0.1f, 1.6f, 0.1f}, post);
+    auto* numberBoard = board->AddComponent<FenceNumber>();
+    numberBoard->number = number;
+    // Named as the highlighted board first, so that the string holds either name without growing.
+    ScreenFigure::Name(board, "next fence board", std::to_string(number))->figure = "fence board";
+    numberBoard->fence = fence;
+    MeshRenderer* face = AddMeshPart(board, "Face", PrimitiveShape::Box, {0.06f, 1.95f, 0}, {0.06f, 0.8f, 1.1f},
+                                     numberBoard->plainColor);
+    numberBoard->face = face->gameObject();
+    // Strokes on the face, towards the approach (local +x).
+    const std::string figures = std::to_string(number);
+    constexpr float kHigh = 0.56f, kWide = 0.3f, kStroke = 0.08f, kPitch = 0.42f;
+    const float first = -0.5f * kPitch * static_cast<float>(figures.size() - 1);
+    for (size_t k = 0; k < figures.size(); ++k) {
+        const int strokes = FenceNumber::StrokesOf(figures[k] - '0');
+        const float cz = first + kPitch * static_cast<float>(k);
+        const float cy = 1.95f;
+        // Centre (across, up) and size (across, up) of each stroke, a to g.
+        const float hw = kWide / 2, hh = kHigh / 2;
+        const Vector2 at[7] = {{0, hh}, {hw, hh / 2}, {hw, -hh / 2}, {0, -hh}, {-hw, -hh / 2}, {-hw, hh / 2}, {0, 0}};
+        for (int s = 0; s < 7; ++s) {
+            if (!(strokes & (1 << s))) continue;
+            const bool across = s == 0 || s == 3 || s == 6;
+            const Vector3 size = across ? Vector3{0.02f, kStroke, kWide + kStroke} : Vector3{0.02f, hh + kStroke, kStroke};
+            MeshRenderer* m = AddMeshPart(board, "Stroke", PrimitiveShape::Box, {0.1f, cy + at[s].y, side * (cz + at[s].x)}, size, ink);
+            m->castShadows = false;
+        }
+    }
+}
+
 // A hurdle: the trigger across the lane and the two wing stands on the object itself (so that
 // running into a wing is a knock), five resting bars, and the pick-up on its approach.
-GameObject* BuildHurdle(const HurdleSpec& plan, const std::string& name, Transform* parent, bool showPickup) {
+GameObject* BuildHurdle(const HurdleSpec& plan, const std::string& name, Transform* parent, bool showPickup, int number) {
     GameObject* go = GameObject::Create(name, parent);
     go->layer = ride_layers::kHurdle;
     go->transform().SetPositionAndRotation(plan.position, plan.Rotation());
@@ -126,16 +169,28 @@ GameObject* BuildHurdle(const HurdleSpec& plan, const std::string& name, Transfo
     pickup->AddComponent<PowerUp>()->pickupEffect = scene_names::kPickupEffectTemplate;
     pickup->SetActive(showPickup);
     hurdle->powerUp = pickup;
+    BuildNumberBoard(go, plan, number);
 
     go->SetActive(false);
     return go;
 }
 
+// A course laid out with the chapter's room: every distance from its first hurdle times `room`.
+CourseSpec WithRoom(const CourseSpec& plan, float room) {
+    CourseSpec laid = plan;
+    const Vector3 origin = plan.hurdles.front().position;
+    auto place = [&](Vector3 p) { return origin + (p - origin) * room; };
+    for (HurdleSpec& h : laid.hurdles) h.position = place(h.position);
+    for (WaypointSpec& w : laid.waypoints) w.position = place(w.position);
+    return laid;
+}
+
 void BuildCourses(const CourseData& data, Built& b, GameObject*& waypointsHolder) {
     GameObject* courses = GameObject::Create("Courses");
     waypointsHolder = GameObject::Create("Waypoints");
+    const float room = data.RoomFor(GameManager::ChapterNo);
     for (size_t k = 0; k < data.courses.size(); ++k) {
-        const CourseSpec& plan = data.courses[k];
+        const CourseSpec plan = WithRoom(data.courses[k], room);
         const std::string tag = std::to_string(k + 1);
         Level level;
         level.time = plan.time;
@@ -143,7 +198,7 @@ void BuildCourses(const CourseData& data, Built& b, GameObject*& waypointsHolder
         GameObject* holder = GameObject::Create("Course " + tag, &courses->transform());
         for (size_t i = 0; i < plan.hurdles.size(); ++i)
             level.hurdles.push_back(BuildHurdle(plan.hurdles[i], "Hurdle " + tag + "." + std::to_string(i + 1),
-                                                &holder->transform(), i == 0));
+                                                &holder->transform(), i == 0, static_cast<int>(i + 1)));
         GameObject* path = GameObject::Create("Path " + tag, &waypointsHolder->transform());
         JWayPoint* previous = nullptr;
         for (size_t j = 0; j < plan.waypoints.size(); ++j) {
@@ -224,8 +279,11 @@ GameObject* BuildRider(const RiderSpec& plan, int index) {
 // The take-off bar on the ground and the ring that closes onto the guide's disc, where the disc is.
 void BuildTakeOffCue(GameObject* guide, GameObject* indicator) {
     auto* cue = GameObject::Create("TakeOffCue")->AddComponent<TakeOffCue>();
+    // Each shown part is an object without children, so showing and hiding it copies no list.
     GameObject* bar = GameObject::Create("TakeOffLine");
-    MeshRenderer* paint = AddMeshPart(bar, "Paint", PrimitiveShape::Box, {}, {0.3f, 0.03f, 4.6f}, Color::white());
+    bar->transform().SetLocalScale({0.3f, 0.03f, 4.6f});
+    auto* paint = bar->AddComponent<MeshRenderer>();
+    paint->color = Color::white();
     paint->unlit = true;
     paint->castShadows = false;
     cue->line = bar;
@@ -259,7 +317,6 @@ void BuildGroundTrack() {
         MeshRenderer* dash = AddMeshPart(holder, "Dash", PrimitiveShape::Box, {}, {0.24f, 0.02f, 0.75f}, track->color);
         dash->unlit = true;
         dash->castShadows = false;
-        dash->gameObject()->SetActive(false);
         ScreenFigure::Name(dash->gameObject(), "track");
         track->dashes.push_back(dash->gameObject());
     }
@@ -271,6 +328,7 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     GameUI* ui = canvas->gameObject()->AddComponent<GameUI>();
     const RideDisplayPanel display = BuildRideDisplayPanel(canvas, ui);
     b.joystick = BuildSteeringPanel(canvas).joystick;
+    if (GameObject* left = b.joystick->leftBtn.get()) display.plan->clearOf = left->GetComponent<RectTransform>();
     BuildRidingControlsPanel(canvas, b.joystick);
     Button* start = BuildStartButton(canvas, b.joystick);
     ui->startButton = start->gameObject();

@@ -97,7 +97,7 @@ SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, bool screen
         s->steeringHelpToggle->onValueChanged.AddListener([ref = Ref<Settings>(s)](bool on) {
             if (Settings* t = ref.get()) t->ToggleSteeringHelp(on);
         });
-        s->coursePlanToggle = Choice(aids, "CoursePlan", 1, "Course plan");
+        s->coursePlanToggle = Choice(aids, "CoursePlan", 1, "Plan");
         s->coursePlanToggle->onValueChanged.AddListener([ref = Ref<Settings>(s)](bool on) {
             if (Settings* t = ref.get()) t->ToggleCoursePlan(on);
         });
