@@ -9,6 +9,9 @@
 #                               the game folders, platform/<facility>.h; standard headers
 #   platform/ (not a backend)   platform/ only; standard and operating-system headers
 #   platform/<backend>/         platform/ only; any outside header (SDL, GL, Bullet, SQLite, ...)
+#   app/human_rider.*           the simulated human sees only the screen: its own header,
+#                               platform/screen_view.h, platform/input.h, platform/clock.h and
+#                               standard headers, nothing else
 #
 # "Standard headers" are those of C++20 and of the C library; "operating-system headers" those of
 # POSIX (unistd.h, sys/...); anything else in angle brackets is a third-party header.
@@ -41,6 +44,10 @@ BEGIN {
     for (i = 1; i <= n; ++i) backend[names[i]] = 1
     split("levelplay riding progression shell online", names, " ")
     for (i in names) game[names[i]] = 1
+    n = split("app/human_rider.h app/human_rider.cpp", names, " ")
+    for (i = 1; i <= n; ++i) screenOnly[names[i]] = 1
+    n = split("app/human_rider.h platform/screen_view.h platform/input.h platform/clock.h", names, " ")
+    for (i = 1; i <= n; ++i) seenHeader[names[i]] = 1
     failures = 0
 }
 { files[++nfiles] = $0 }
@@ -121,6 +128,10 @@ function check(file,    rel, own, line, text, target, kind, to, parts, k, dir) {
             }
             if (kind == "quoted") {
                 k = split(target, parts, "/")
+                if ((rel in screenOnly) && !(target in seenHeader)) {
+                    fail(file, line, "the simulated human sees only the screen, but includes \"" target "\" (only platform/screen_view.h, platform/input.h and platform/clock.h)")
+                    continue
+                }
                 if (own == "game" || own == "scenes") {
                     if (to == "app") fail(file, line, "a game file includes the app header \"" target "\"")
                     else if (to == "scenes" && own == "game")
@@ -139,7 +150,9 @@ function check(file,    rel, own, line, text, target, kind, to, parts, k, dir) {
         # An angle-bracket (or unknown quoted) header.
         if (target in standard) continue
         if ((target in posix) || target ~ /^sys\//) {
-            if (own == "game" || own == "scenes")
+            if (rel in screenOnly)
+                fail(file, line, "the simulated human sees only the screen, but includes <" target ">")
+            else if (own == "game" || own == "scenes")
                 fail(file, line, "a game file includes the operating-system header <" target ">; reach it through platform/")
             continue
         }

@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
+#include "scenes/scene_art.h"
 #include "shell/audio_manager.h"
 #include "shell/game_config.h"
 #include "shell/scene_loader.h"
@@ -183,4 +184,10 @@ GameSetup::~GameSetup() {
     GameServices::Install(nullptr);
     Store::Install(nullptr);
     ResetGameStatics();  // every setup starts as a launch of the app does
+}
+
+void GameSetup::DressScenes() {
+    if (dressed_) return;
+    dressed_ = true;
+    SceneArt::Install(runtime, &data_.stable);
 }

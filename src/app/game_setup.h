@@ -65,6 +65,9 @@ public:
     GameServicesClient* leaderboard() const { return services_.get(); }
     // One frame of exactly `dt` seconds.
     void Frame(double dt) { runtime.Frame(dt); }
+    // Dresses the scenes built from now on with their art, as the window does (once, however often
+    // it is asked): a headless player who sees the screen needs the things the screen would show.
+    void DressScenes();
 
 private:
     GameSetup() = default;
@@ -79,4 +82,5 @@ private:
     std::unique_ptr<WebBackend> web_;
     std::shared_ptr<ReportOutcome> reports_ = std::make_shared<ReportOutcome>();
     std::unique_ptr<Housekeeping> housekeeping_;
+    bool dressed_ = false;
 };

@@ -15,6 +15,7 @@
 #include "app/window/windowed.h"
 #include "platform/log.h"
 #include "progression/level_progress.h"
+#include "riding/steering_help.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     // The jump guide logs its gear on every frame, many a second: without --verbose only error lines
     // reach the terminal, where information lines would bury the report and anything worth reading.
     Log::SetEchoErrorsOnly(!options->verbose);
+    SteeringHelp::forThisRun = options->steeringHelp;
     if (!options->headless && !options->leaderboard) {
         // A desktop session, or an offscreen video driver asked for by name (screenshots without a
         // display).

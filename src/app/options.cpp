@@ -13,7 +13,7 @@ bool ParseInt(const std::string& text, int& out) {
 const char* UsageText() {
     return "usage: clearround [--headless] [--autopilot[=human]] [--seed N] [--chapter C] [--level L]\n"
            "                  [--all] [--frames N] [--screenshot FILE] [--data-dir DIR] [--verbose]\n"
-           "                  [--offline] [--leaderboard]\n"
+           "                  [--offline] [--leaderboard] [--steering-help on|off]\n"
            "  --headless         no window: the autopilot rides and a ride report is printed\n"
            "                     (also what happens where there is no display)\n"
            "  --autopilot        let the autopilot ride (in a window too)\n"
@@ -28,6 +28,7 @@ const char* UsageText() {
            "  --screenshot FILE  write a PNG of the last frame (with --frames)\n"
            "  --verbose          also show the information lines of the log on stderr\n"
            "  --offline          no web requests (the version check then keeps failing quietly)\n"
+           "  --steering-help on|off  the steering help for this run, whatever the settings say\n"
            "  --leaderboard      print the leaderboard (top ten and your entry) instead of riding\n"
            "  --data-dir DIR     where progress and settings are kept\n"
            "                     (default: $CLEARROUND_DATA_DIR, else $XDG_DATA_HOME/clearround,\n"
@@ -69,6 +70,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.human = true;
         } else if (a == "--seed") {
             if (!number("a seed", 0, 2147483647, o.seed)) return std::nullopt;
+        } else if (a == "--steering-help") {
+            const std::string* v = value("on or off");
+            if (!v) return std::nullopt;
+            if (*v != "on" && *v != "off") {
+                error = "--steering-help takes on or off, not '" + *v + "'";
+                return std::nullopt;
+            }
+            o.steeringHelp = *v == "on";
         } else if (a == "--all") {
             o.all = true;
         } else if (a == "--verbose") {

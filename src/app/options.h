@@ -9,6 +9,7 @@ struct Options {
     bool autopilot = false;
     bool human = false;  // --autopilot=human: the simulated human rides
     std::optional<int> seed;
+    std::optional<bool> steeringHelp;  // --steering-help on|off: for this run, whatever is stored
     bool all = false;
     std::optional<int> chapter;
     std::optional<int> level;

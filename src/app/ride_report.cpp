@@ -81,6 +81,8 @@ std::optional<RideResult> RideReport::Ride(GameSetup& game, int chapter, int lev
                                            std::string& error) {
     const CourseSpec* course = game.data().courses.ForLevel(level, error);
     if (!course) return std::nullopt;
+    // The simulated human sees only the screen, so its scenes carry what a window would draw.
+    if (options.humanSeed) game.DressScenes();
 
     RideResult r;
     r.chapter = chapter;

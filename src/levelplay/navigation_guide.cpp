@@ -8,9 +8,8 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 
-namespace {
 // A faster gear needs a longer run-up: the take-off point moves away from the hurdle.
-bool ApproachDistanceForGear(int gear, float& out) {
+bool NavigationGuide::ApproachDistanceForGear(int gear, float& out) {
     switch (gear) {
         case 1: out = 2.7f; return true;
         case 2: out = 3.0f; return true;
@@ -19,7 +18,6 @@ bool ApproachDistanceForGear(int gear, float& out) {
         default: return false;
     }
 }
-}  // namespace
 
 void NavigationGuide::Awake() { Instance = this; }
 

@@ -24,6 +24,9 @@ public:
     // The approach point last computed.
     Vector3 targetPoint{0, 0, 0};
 
+    // The approach distance of a speed gear (1 to 4); false, leaving `out`, for any other.
+    static bool ApproachDistanceForGear(int gear, float& out);
+
     // Holds the turning and the indicator still for 2 s of game time; a call while frozen restarts it.
     void Freez();
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "levelplay/approach_line.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/navigation_guide.h"
 
@@ -18,6 +19,12 @@ int TurnCue::SideFor(Vector3 position, Vector3 forward, Vector3 point, float wit
     return 0;
 }
 
+int TurnCue::SideTowards(const Transform& hurdle, Vector3 position, Vector3 forward, float within) {
+    const ApproachLine line = ApproachLine::Of(hurdle);
+    if (line.Holds(position, forward)) return 0;
+    return SideFor(position, forward, line.Aim(position), within);
+}
+
 void TurnCue::LateUpdate() {
     int side = 0;
     const NavigationGuide* guide = NavigationGuide::Instance;
@@ -25,8 +32,7 @@ void TurnCue::LateUpdate() {
     const GameManager* game = GameManager::instance;
     const GameObject* horse = game ? game->rider.get() : nullptr;
     if (target && horse && !game->isGameOver) {
-        const Vector3 aim = target->transform().TransformPoint({kAimAhead, 0, 0});
-        side = SideFor(horse->transform().position(), horse->transform().forward(), aim, showWithin);
+        side = SideTowards(target->transform(), horse->transform().position(), horse->transform().forward(), showWithin);
     }
     if (side == shown) return;
     shown = side;

@@ -84,6 +84,9 @@ public:
     // x steers (-1 full left .. 1 full right), y is the forward drive (0 holds the horse even in gear,
     // 1 is the gear's full speed).
     Vector2Reference steering;
+    // Steering added to the steering value's by a riding aid (-1 .. 1), the sum clamped to full
+    // lock; the aid sets it every frame and the input never sees it.
+    float assist = 0.0f;
 
     float gearSpeeds[kGearCount] = {0.0f, 2.5f, 5.0f, 8.0f, 11.0f};     // units per second
     float turnRates[kGearCount] = {60.0f, 90.0f, 80.0f, 65.0f, 55.0f};  // degrees per second, full steering
@@ -144,12 +147,13 @@ private:
 // Keys for the horse: W or Up a gear up, S or Down a gear down, Space to jump. While the
 // "Horizontal" axis (Left/Right or A/D) is held it steers, writing the steering component of the
 // locomotion's steering value and leaving the drive as it is. The value ramps: it reaches full lock
-// steerRise seconds into a hold and goes back to 0 over steerFall seconds after letting go; once
+// steerRise seconds into a hold (the turn builds over half a second, so that a tap is a small
+// correction) and goes back to 0 over steerFall seconds after letting go; once
 // back at 0 the keys leave the value alone, so the on-screen controls steer again.
 class HorseKeyboardInput : public Component {
 public:
     Ref<Locomotion> locomotion;  // the one on this object when left empty
-    float steerRise = 0.35f;
+    float steerRise = 0.5f;
     float steerFall = 0.2f;
     void Update() override;
 

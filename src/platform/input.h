@@ -46,8 +46,12 @@ public:
     // A device without a tilt sensor (a desktop, a headless run) lets the steering keys or a stick
     // stand in for sideways tilt: each input step that changes the "Horizontal" axis writes it as
     // the acceleration's x, so a tilt a script sets holds until the keys move. A backend that
-    // feeds a real sensor says so, and the stand-in stops.
+    // feeds a real sensor says so, and the stand-in stops. Like a person tilting a phone, the
+    // stand-in leans over `standInRise` seconds of real time to the full tilt of a held key and
+    // back over `standInFall` (0: at once); without a running clock it follows at once.
     void SetTiltSensor(bool present) { tiltSensor_ = present; }
+    float standInRise = 0.5f;
+    float standInFall = 0.2f;
     void SetScreenSize(int width, int height);
 
     // --- what game code reads, during a frame ---------------------------------------------------

@@ -13,6 +13,8 @@
 // | "QualityLevel"      | int           | 1               | graphics quality level (0 low, 1 medium, high) |
 // | "vol_music"         | float         | 0 (dB)          | music level, 0 full, -80 silence               |
 // | "vol_sfx"           | float         | 0 (dB)          | effects level, as vol_music                    |
+// | "steering_help"     | int           | 1               | steering help on (1) or off (0)                |
+// | "course_plan"       | int           | 1               | course plan on the ride display on (1) or off  |
 // | "prompt_sign_in"    | int           | —               | the game-services client's own; never touched  |
 //
 // A presence flag is written as the integer 1 and only ever tested with HasKey.
@@ -40,6 +42,10 @@ inline constexpr int kQualityLevelDefault = 1;
 inline constexpr const char* kVolMusic = "vol_music";
 inline constexpr const char* kVolSfx = "vol_sfx";
 inline constexpr float kVolumeDefault = 0.0f;
+
+inline constexpr const char* kSteeringHelp = "steering_help";
+inline constexpr const char* kCoursePlan = "course_plan";
+inline constexpr int kOnDefault = 1;
 
 // Reserved for the game-services client; listed so no game key collides with it.
 inline constexpr const char* kPromptSignIn = "prompt_sign_in";

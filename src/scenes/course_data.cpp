@@ -190,7 +190,7 @@ std::optional<CourseData> Read(Reader& r, const std::optional<JsonValue>& parsed
         r.Fail("top level", "must be an object with \"courses\"");
         return std::nullopt;
     }
-    if (!r.OnlyFields(doc, "top level", {"courses"})) return std::nullopt;
+    if (!r.OnlyFields(doc, "top level", {"courses", "chapterRoom"})) return std::nullopt;
     const JsonValue* list = r.Field(doc, "top level", "courses", true);
     if (!list) return std::nullopt;
     if (!list->isArray() || list->size() == 0) {
@@ -203,6 +203,20 @@ std::optional<CourseData> Read(Reader& r, const std::optional<JsonValue>& parsed
         return std::nullopt;
     }
     CourseData data;
+    if (const JsonValue* room = r.Field(doc, "top level", "chapterRoom", false)) {
+        if (!room->isArray() || room->size() != data.chapterRoom.size()) {
+            r.Fail("chapterRoom", "must be a list of " + std::to_string(data.chapterRoom.size()) + " numbers, one a chapter");
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < data.chapterRoom.size(); ++i) {
+            const std::string at = "chapterRoom[" + std::to_string(i) + "]";
+            if (!r.Number((*room)[i], at, data.chapterRoom[i])) return std::nullopt;
+            if (data.chapterRoom[i] < CourseData::kLeastRoom || data.chapterRoom[i] > 1.0f) {
+                r.Fail(at, "must lie between 0.7 and 1");
+                return std::nullopt;
+            }
+        }
+    }
     data.courses.resize(list->size());
     for (size_t i = 0; i < list->size(); ++i)
         if (!r.Course((*list)[i], "courses[" + std::to_string(i) + "]", data.courses[i])) return std::nullopt;

@@ -3,7 +3,8 @@
 // builds every course's hurdles and waypoint path from it; the level controller picks one by LevelNo.
 //
 // File format:
-//   { "courses": [ {
+//   { "chapterRoom": [1, 0.9, 0.8],          optional: each chapter's room, 0.7 to 1 (see below)
+//     "courses": [ {
 //       "name": "Meadow warm-up",            optional, for people reading the file
 //       "time": 75,                           seconds allowed, > 0
 //       "allowedPenalties": 1,                >= 0
@@ -26,6 +27,7 @@
 // field and exits non-zero). A level past the last course is refused on the command line; should
 // the ride scene still be asked for one, it logs an error and rides the last course as the level
 // selected, so that a win stores the progress of the course ridden.
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -84,6 +86,13 @@ public:
     static constexpr float kMaxStoppingDistance = 50.0f;
 
     std::vector<CourseSpec> courses;
+    // How much room each chapter's courses have (chapter 1 first): the ride scene lays a course
+    // out from its first hurdle with the distances times this, so that the same courses ride
+    // tighter in the later chapters; the hurdles keep their size. Any chapter left out has 1.
+    static constexpr float kLeastRoom = 0.7f;
+    std::array<float, 3> chapterRoom{1.0f, 1.0f, 1.0f};
+    // The room of a chapter (1 to 3; any other has 1).
+    float RoomFor(int chapter) const { return chapter >= 1 && chapter <= 3 ? chapterRoom[static_cast<size_t>(chapter - 1)] : 1.0f; }
 
     // On any fault returns nothing and fills `error` with one line naming the file and the field,
     // e.g. "courses.json: courses[1].waypoints[3].hurdle: 7 is out of range (4 hurdles)".

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "levelplay/course_plan.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/navigation_guide.h"
@@ -38,6 +39,7 @@ void ResetGameStatics() {
     GameManager::ResetStatics();
     GameUI::ResetStatics();
     NavigationGuide::ResetStatics();
+    CoursePlan::ResetStatics();
     HomeCamera::ResetStatics();
     RiderSelection::ResetStatics();
     AudioManager::ResetStatics();

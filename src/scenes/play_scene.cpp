@@ -2,29 +2,36 @@
 // level controller activates the selected one), with the stable's horses and riders, the jump
 // guide, the camera, the ride display with its panels, the steering controls and the audio manager.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "levelplay/approach_marker.h"
 #include "levelplay/game_manager.h"
+#include "levelplay/course_plan.h"
+#include "levelplay/fence_number.h"
 #include "levelplay/game_ui.h"
+#include "levelplay/ground_track.h"
 #include "levelplay/hurdle.h"
 #include "levelplay/hurdle_pipe.h"
 #include "levelplay/j_way_point.h"
 #include "levelplay/level.h"
 #include "levelplay/navigation_guide.h"
 #include "levelplay/power_up.h"
+#include "levelplay/take_off_cue.h"
 #include "platform/horse.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/screen_view.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
 #include "riding/camera_clearance.h"
 #include "riding/camera_target.h"
 #include "riding/jai_horse.h"
 #include "riding/smooth_follow.h"
+#include "riding/steering_help.h"
 #include "riding/steering_joystick.h"
 #include "scenes/game_scenes.h"
 #include "scenes/key_shortcuts.h"
@@ -76,9 +83,50 @@ int RiddenCourse(const CourseData& courses) {
     return GameManager::LevelNo - 1;
 }
 
+// The fence's number board beside the wing on the rider's right, facing the approach: a board on a
+// post with the number in seven-stroke figures, dark on the board's face.
+void BuildNumberBoard(GameObject* fence, const HurdleSpec& plan, int number) {
+    const Vector3 ride = plan.RideDirection();
+    const Vector3 riderRight{ride.z, 0, -ride.x};
+    // Which way the fence's local z runs for the rider: figures read left to right along it.
+    const float side = Vector3::Dot(fence->transform().TransformDirection({0, 0, 1}), riderRight) >= 0 ? 1.0f : -1.0f;
+    GameObject* board = GameObject::Create("NumberBoard", &fence->transform());
+    board->transform().SetLocalPosition({0.3f, 0, side * (plan.width / 2 + kWingSize + 0.75f)});
+    const Color post{0.35f, 0.25f, 0.15f, 1};
+    const Color ink{0.08f, 0.08f, 0.1f, 1};
+    AddMeshPart(board, "Post", PrimitiveShape::Box, {0, 0.8f, 0}, {0.1f, 1.6f, 0.1f}, post);
+    auto* numberBoard = board->AddComponent<FenceNumber>();
+    numberBoard->number = number;
+    // Named as the highlighted board first, so that the string holds either name without growing.
+    ScreenFigure::Name(board, "next fence board", std::to_string(number))->figure = "fence board";
+    numberBoard->fence = fence;
+    MeshRenderer* face = AddMeshPart(board, "Face", PrimitiveShape::Box, {0.06f, 1.95f, 0}, {0.06f, 0.8f, 1.1f},
+                                     numberBoard->plainColor);
+    numberBoard->face = face->gameObject();
+    // Strokes on the face, towards the approach (local +x).
+    const std::string figures = std::to_string(number);
+    constexpr float kHigh = 0.56f, kWide = 0.3f, kStroke = 0.08f, kPitch = 0.42f;
+    const float first = -0.5f * kPitch * static_cast<float>(figures.size() - 1);
+    for (size_t k = 0; k < figures.size(); ++k) {
+        const int strokes = FenceNumber::StrokesOf(figures[k] - '0');
+        const float cz = first + kPitch * static_cast<float>(k);
+        const float cy = 1.95f;
+        // Centre (across, up) and size (across, up) of each stroke, a to g.
+        const float hw = kWide / 2, hh = kHigh / 2;
+        const Vector2 at[7] = {{0, hh}, {hw, hh / 2}, {hw, -hh / 2}, {0, -hh}, {-hw, -hh / 2}, {-hw, hh / 2}, {0, 0}};
+        for (int s = 0; s < 7; ++s) {
+            if (!(strokes & (1 << s))) continue;
+            const bool across = s == 0 || s == 3 || s == 6;
+            const Vector3 size = across ? Vector3{0.02f, kStroke, kWide + kStroke} : Vector3{0.02f, hh + kStroke, kStroke};
+            MeshRenderer* m = AddMeshPart(board, "Stroke", PrimitiveShape::Box, {0.1f, cy + at[s].y, side * (cz + at[s].x)}, size, ink);
+            m->castShadows = false;
+        }
+    }
+}
+
 // A hurdle: the trigger across the lane and the two wing stands on the object itself (so that
 // running into a wing is a knock), five resting bars, and the pick-up on its approach.
-GameObject* BuildHurdle(const HurdleSpec& plan, const std::string& name, Transform* parent, bool showPickup) {
+GameObject* BuildHurdle(const HurdleSpec& plan, const std::string& name, Transform* parent, bool showPickup, int number) {
     GameObject* go = GameObject::Create(name, parent);
     go->layer = ride_layers::kHurdle;
     go->transform().SetPositionAndRotation(plan.position, plan.Rotation());
@@ -121,16 +169,28 @@ GameObject* BuildHurdle(const HurdleSpec& plan, const std::string& name, Transfo
     pickup->AddComponent<PowerUp>()->pickupEffect = scene_names::kPickupEffectTemplate;
     pickup->SetActive(showPickup);
     hurdle->powerUp = pickup;
+    BuildNumberBoard(go, plan, number);
 
     go->SetActive(false);
     return go;
 }
 
+// A course laid out with the chapter's room: every distance from its first hurdle times `room`.
+CourseSpec WithRoom(const CourseSpec& plan, float room) {
+    CourseSpec laid = plan;
+    const Vector3 origin = plan.hurdles.front().position;
+    auto place = [&](Vector3 p) { return origin + (p - origin) * room; };
+    for (HurdleSpec& h : laid.hurdles) h.position = place(h.position);
+    for (WaypointSpec& w : laid.waypoints) w.position = place(w.position);
+    return laid;
+}
+
 void BuildCourses(const CourseData& data, Built& b, GameObject*& waypointsHolder) {
     GameObject* courses = GameObject::Create("Courses");
     waypointsHolder = GameObject::Create("Waypoints");
+    const float room = data.RoomFor(GameManager::ChapterNo);
     for (size_t k = 0; k < data.courses.size(); ++k) {
-        const CourseSpec& plan = data.courses[k];
+        const CourseSpec plan = WithRoom(data.courses[k], room);
         const std::string tag = std::to_string(k + 1);
         Level level;
         level.time = plan.time;
@@ -138,7 +198,7 @@ void BuildCourses(const CourseData& data, Built& b, GameObject*& waypointsHolder
         GameObject* holder = GameObject::Create("Course " + tag, &courses->transform());
         for (size_t i = 0; i < plan.hurdles.size(); ++i)
             level.hurdles.push_back(BuildHurdle(plan.hurdles[i], "Hurdle " + tag + "." + std::to_string(i + 1),
-                                                &holder->transform(), i == 0));
+                                                &holder->transform(), i == 0, static_cast<int>(i + 1)));
         GameObject* path = GameObject::Create("Path " + tag, &waypointsHolder->transform());
         JWayPoint* previous = nullptr;
         for (size_t j = 0; j < plan.waypoints.size(); ++j) {
@@ -216,12 +276,59 @@ GameObject* BuildRider(const RiderSpec& plan, int index) {
     return go;
 }
 
+// The take-off bar on the ground and the ring that closes onto the guide's disc, where the disc is.
+void BuildTakeOffCue(GameObject* guide, GameObject* indicator) {
+    auto* cue = GameObject::Create("TakeOffCue")->AddComponent<TakeOffCue>();
+    // Each shown part is an object without children, so showing and hiding it copies no list.
+    GameObject* bar = GameObject::Create("TakeOffLine");
+    bar->transform().SetLocalScale({0.3f, 0.03f, 4.6f});
+    auto* paint = bar->AddComponent<MeshRenderer>();
+    paint->color = Color::white();
+    paint->unlit = true;
+    paint->castShadows = false;
+    cue->line = bar;
+    ScreenFigure::Name(bar, "take-off line");
+    GameObject* ring = GameObject::Create("NowRing", &guide->transform());
+    ring->transform().SetLocalPosition(indicator->transform().localPosition());
+    ring->transform().SetLocalRotation(indicator->transform().localRotation());
+    const SpriteArt* art = SpriteLibrary::Find(indicator->GetComponent<SpriteRenderer>()->sprite);
+    const float size = art ? art->worldSize : 1.8f;
+    constexpr int kSegments = 24;
+    for (int i = 0; i < kSegments; ++i) {
+        const float a = 6.2831853f * (static_cast<float>(i) + 0.5f) / kSegments;
+        const float r = 0.72f * size;
+        // Outside the guide's own halo and a little nearer the camera, in the disc's plane.
+        MeshRenderer* m = AddMeshPart(ring, "Segment", PrimitiveShape::Box, {std::sin(a) * r, std::cos(a) * r, -0.05f * size},
+                                      {0.16f * size, 0.07f * size, 0.03f * size}, cue->ringColor,
+                                      Quaternion::Euler(0, 0, -a * 57.29578f));
+        m->unlit = true;
+        m->castShadows = false;
+    }
+    cue->ring = ring;
+    ScreenFigure::Name(ring, "now ring");
+    cue->disc = indicator->GetComponent<SpriteRenderer>();
+}
+
+void BuildGroundTrack() {
+    GameObject* holder = GameObject::Create("GroundTrack");
+    auto* track = holder->AddComponent<GroundTrack>();
+    constexpr int kDashes = 28;
+    for (int i = 0; i < kDashes; ++i) {
+        MeshRenderer* dash = AddMeshPart(holder, "Dash", PrimitiveShape::Box, {}, {0.24f, 0.02f, 0.75f}, track->color);
+        dash->unlit = true;
+        dash->castShadows = false;
+        ScreenFigure::Name(dash->gameObject(), "track");
+        track->dashes.push_back(dash->gameObject());
+    }
+}
+
 // The ride display and its panels, in draw order: later ones lie above earlier ones.
 void BuildRideDisplay(Built& b, GameManager* manager) {
     Canvas* canvas = UiBuild::Canvas("RideCanvas");
     GameUI* ui = canvas->gameObject()->AddComponent<GameUI>();
     const RideDisplayPanel display = BuildRideDisplayPanel(canvas, ui);
     b.joystick = BuildSteeringPanel(canvas).joystick;
+    if (GameObject* left = b.joystick->leftBtn.get()) display.plan->clearOf = left->GetComponent<RectTransform>();
     BuildRidingControlsPanel(canvas, b.joystick);
     Button* start = BuildStartButton(canvas, b.joystick);
     ui->startButton = start->gameObject();
@@ -306,11 +413,16 @@ void BuildPlayScene(Scene& scene, const GameData& data) {
     auto* sprite = indicator->AddComponent<SpriteRenderer>();
     sprite->sprite = "jump_indicator";
     nav->jumpIndicator = sprite;
+    ScreenFigure::Name(indicator, "ring");
     // The guide starts on the first hurdle of whichever course is ridden.
     nav->currentHurdle = firstHurdle;
+    BuildTakeOffCue(guide, indicator);
 
-    // The line to the next fence, marked on the ground.
+    // The line to the next fence, marked on the ground, and the way onto it while the fence is
+    // out of the picture: the cues are part of the ride, so they are there without the art too.
     GameObject::Create("ApproachMarker")->AddComponent<ApproachMarker>();
+    BuildGroundTrack();
+    GameObject::Create("SteeringHelp")->AddComponent<SteeringHelp>();
 
     GameObject* camera = GameObject::Create("MainCamera");
     camera->transform().SetPosition(b.horses.front()->transform().position() + Vector3{0, 3, -7});

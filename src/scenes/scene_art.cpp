@@ -16,6 +16,7 @@
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
+#include "platform/screen_view.h"
 #include "platform/ui.h"
 #include "scenes/horse_animator.h"
 #include "scenes/indicator_shape.h"
@@ -200,6 +201,10 @@ void DressHorse(GameObject* horse, Locomotion* loco) {
     }
     // A shadow of its own under the horse; not a child of the model, so it stays on the ground.
     anim->shadow = BlobShadow(horse, {0, 0.03f, 0}, {1.5f, 1, 2.7f}, 0.42f);
+    if (loco) {
+        ScreenFigure::Name(horse, "horse");
+        ScreenFigure::Name(anim->shadow->gameObject(), "horse shadow");
+    }
 }
 
 // ---- rider --------------------------------------------------------------------------------------
@@ -233,6 +238,7 @@ void DressRider(GameObject* rider) {
 
 void DressHurdle(GameObject* go, Dice& dice) {
     if (go->transform().Find("Dressing")) return;
+    ScreenFigure::Name(go, "fence");
     float width = 4;
     for (auto* c : go->GetComponents<BoxCollider>())
         if (c->isTrigger) width = c->size.z;
@@ -300,6 +306,7 @@ void DressPickup(GameObject* go) {
 // Arrows on the ground along the approach line of the next fence, pointing at it: a cool blue that
 // no pick-up or colour of the guide's ring shares.
 void DressApproachMarker(GameObject* go) {
+    ScreenFigure::Name(go, "approach arrows");
     const Color blue{0.15f, 0.55f, 1.0f, 0.85f};
     for (int i = 0; i < 3; ++i) {
         GameObject* arrow = Pivot(go, "Arrow", {5.0f + 3.5f * static_cast<float>(i), 0.03f, 0});

@@ -39,7 +39,7 @@ SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, bool screen
     out.settings = s;
     UiBuild::Label(box, "Title", UiAnchors::Top(), {0, -40}, {600, 60}, "Settings", 44);
 
-    RectTransform* sound = Row(box, "Sound", -120, "Sound");
+    RectTransform* sound = Row(box, "Sound", -100, "Sound");
     s->musicSlider = Choice(sound, "Music", 0, "Music");
     s->musicSlider->onValueChanged.AddListener([ref = Ref<Settings>(s)](bool on) {
         if (Settings* t = ref.get()) t->ToggleMusic(on);
@@ -52,7 +52,7 @@ SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, bool screen
     if (full) {
         // Each choice names itself to the handler before it acts: steering toggles by their object
         // names' endings, quality toggles by their tags.
-        RectTransform* steering = Row(box, "Steering", -200, "Steering");
+        RectTransform* steering = Row(box, "Steering", -165, "Steering");
         auto* steeringGroup = steering->gameObject()->AddComponent<ToggleGroup>();
         struct Way {
             const char* name;
@@ -75,7 +75,7 @@ SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, bool screen
             s->*w.field = t;
         }
 
-        RectTransform* quality = Row(box, "Quality", -280, "Graphics");
+        RectTransform* quality = Row(box, "Quality", -230, "Graphics");
         auto* qualityGroup = quality->gameObject()->AddComponent<ToggleGroup>();
         const char* levels[] = {"Low", "Medium", "High"};
         Ref<Toggle> Settings::*fields[] = {&Settings::lowToggle, &Settings::mediumToggle, &Settings::highToggle};
@@ -91,6 +91,16 @@ SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, bool screen
             });
             s->*fields[level] = t;
         }
+
+        RectTransform* aids = Row(box, "Aids", -295, "Help");
+        s->steeringHelpToggle = Choice(aids, "SteeringHelp", 0, "Steering");
+        s->steeringHelpToggle->onValueChanged.AddListener([ref = Ref<Settings>(s)](bool on) {
+            if (Settings* t = ref.get()) t->ToggleSteeringHelp(on);
+        });
+        s->coursePlanToggle = Choice(aids, "CoursePlan", 1, "Plan");
+        s->coursePlanToggle->onValueChanged.AddListener([ref = Ref<Settings>(s)](bool on) {
+            if (Settings* t = ref.get()) t->ToggleCoursePlan(on);
+        });
     }
 
     out.close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 60}, {240, 70}, "Done",

@@ -68,6 +68,16 @@ void Settings::ToggleQuality(bool isOn) {
     Store::Save();
 }
 
+void Settings::ToggleSteeringHelp(bool isOn) {
+    Store::SetInt(StoredKeys::kSteeringHelp, isOn ? 1 : 0);
+    Store::Save();
+}
+
+void Settings::ToggleCoursePlan(bool isOn) {
+    Store::SetInt(StoredKeys::kCoursePlan, isOn ? 1 : 0);
+    Store::Save();
+}
+
 void Settings::Start() {
     // Tilt is the steering of a player who has not seen the tutorial yet.
     if (!Store::HasKey(StoredKeys::kTutorial)) {
@@ -86,5 +96,8 @@ void Settings::Start() {
     if (tiltToggle) tiltToggle->SetIsOn(Store::HasKey(StoredKeys::kUseAccelerometer));
     if (buttonsToggle) buttonsToggle->SetIsOn(Store::HasKey(StoredKeys::kUseButtons));
     if (sliderToggle) sliderToggle->SetIsOn(!tiltToggle->isOn() && !buttonsToggle->isOn());
+    if (steeringHelpToggle)
+        steeringHelpToggle->SetIsOn(Store::GetInt(StoredKeys::kSteeringHelp, StoredKeys::kOnDefault) != 0);
+    if (coursePlanToggle) coursePlanToggle->SetIsOn(Store::GetInt(StoredKeys::kCoursePlan, StoredKeys::kOnDefault) != 0);
     gameObject()->SetActive(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The settings panel: music and effects on or off, the steering method (tilt, buttons or slider)
-// and the graphics quality. Each change is stored and flushed at once. The panel starts active in
+// the graphics quality, and the riding aids (the steering help and the course plan on the ride
+// display, both on unless switched off). Each change is stored and flushed at once. The panel starts active in
 // its scene: its first frame sets the toggles from the store and hides it.
 //
 // The toggles tell the handlers who they are through scene data: a steering toggle passes itself to
@@ -21,6 +22,9 @@ public:
     Ref<Toggle> lowToggle;
     Ref<Toggle> mediumToggle;
     Ref<Toggle> highToggle;
+    // Riding aids; a reduced panel leaves them unset too.
+    Ref<Toggle> steeringHelpToggle;
+    Ref<Toggle> coursePlanToggle;
 
     void SetMusicVolume(float vol);
     void SetSFXVolume(float vol);
@@ -31,6 +35,8 @@ public:
     void ToggleSFX(bool isOn);
     void ToggleControls(bool isOn);
     void ToggleQuality(bool isOn);
+    void ToggleSteeringHelp(bool isOn);
+    void ToggleCoursePlan(bool isOn);
 
     void Start() override;
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <string>
 
 namespace {
@@ -107,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "courses[0].waypoints[0].offset: puts the waypoint's z at 2.00001e+06, which lies beyond 1000"},
         BadCase{"StoppingDistanceWiderThanTheRing", Course(kHurdle, R"({"hurdle": 0, "offset": 8, "stopingDistance": 3e38})"),
                 "courses[0].waypoints[0].stopingDistance: must be at most 50"},
+        BadCase{"RoomTooSmall", R"({"chapterRoom": [1, 0.5, 0.8], )" + Course(kHurdle, kWaypoint).substr(1),
+                "chapterRoom[1]: must lie between 0.7 and 1"},
+        BadCase{"RoomForTwoChapters", R"({"chapterRoom": [1, 0.9], )" + Course(kHurdle, kWaypoint).substr(1),
+                "chapterRoom: must be a list of 3 numbers"},
         BadCase{"HeadingText",
                 Course(R"({"position": [0, 0, 10], "heading": "north", "bars": [0.3, 0.55, 0.8, 1.05, 1.3], "width": 3})",
                        kWaypoint),
@@ -171,5 +178,26 @@ TEST(CourseData, ShippedCoursesLoadAndRiseInDifficulty) {
     EXPECT_EQ(data->courses[2].hurdles.size(), 8u);
     for (size_t i = 1; i < data->courses.size(); ++i)
         EXPECT_GE(data->courses[i].hurdles.size(), data->courses[i - 1].hurdles.size()) << "course " << i;
+
+    // A warm-up first: no turn sharper than 90 degrees on level 1, with room after each turn; the
+    // sharpest turn grows through the chapter up to a turn about; the later chapters ride the same
+    // courses with less room.
+    auto sharpest = [](const CourseSpec& c) {
+        float most = 0;
+        for (size_t i = 1; i < c.hurdles.size(); ++i)
+            most = std::max(most, std::fabs(Mathf::DeltaAngle(c.hurdles[i - 1].heading, c.hurdles[i].heading)));
+        return most;
+    };
+    const CourseSpec& first = data->courses[0];
+    EXPECT_LE(sharpest(first), 90.0f);
+    for (size_t i = 1; i < first.hurdles.size(); ++i)
+        if (first.hurdles[i].heading != first.hurdles[i - 1].heading)
+            EXPECT_GE(Vector3::Distance(first.hurdles[i].position, first.hurdles[i - 1].position), 30.0f) << "fence " << i + 1;
+    for (size_t i = 1; i < data->courses.size(); ++i)
+        EXPECT_GE(sharpest(data->courses[i]), sharpest(data->courses[i - 1])) << "course " << i + 1;
+    EXPECT_GE(sharpest(data->courses.back()), 180.0f);
+    EXPECT_FLOAT_EQ(data->RoomFor(1), 1.0f);
+    EXPECT_LT(data->RoomFor(2), data->RoomFor(1));
+    EXPECT_LT(data->RoomFor(3), data->RoomFor(2));
 }
 }  // namespace

@@ -36,6 +36,11 @@ put src/online/rate_us.cpp '#include "platform/objects.h"'
 put src/scenes/scene_art.h '#pragma once' '#include "levelplay/hurdle.h"'
 put src/scenes/home_scene.cpp '#include "scenes/scene_art.h"' '#include "riding/jai_horse.h"'
 put src/app/options.h '#pragma once'
+put src/platform/screen_view.h '#pragma once' '#include "platform/objects.h"'
+put src/platform/input.h '#pragma once'
+put src/platform/clock.h '#pragma once'
+put src/app/human_rider.h '#pragma once' '#include <random>' '#include "platform/screen_view.h"' '#include "platform/input.h"' '#include "platform/clock.h"'
+put src/app/human_rider.cpp '#include "app/human_rider.h"' '#include "human_rider.h"' '#include <cmath>'
 put src/app/main.cpp '#include "app/options.h"' '#include "platform/sdl/game_window.h"' '#include "scenes/scene_art.h"' '#include <unistd.h>'
 
 failed=0
@@ -69,6 +74,10 @@ cases=(
     'src/platform/sdl/game_window.h|#include "app/options.h"|the platform layer includes the app header "app/options.h"'
     'src/platform/core/log.cpp|#include "platform/sdl/game_window.h"|"platform/sdl/game_window.h" is a backend'
     'src/levelplay/hurdle.cpp|#include "../../outside.h"|"outside.h" lies outside src/'
+    'src/app/human_rider.cpp|#include "levelplay/hurdle.h"|the simulated human sees only the screen, but includes "levelplay/hurdle.h"'
+    'src/app/human_rider.h|#include "platform/objects.h"|the simulated human sees only the screen, but includes "platform/objects.h"'
+    'src/app/human_rider.cpp|#include "options.h"|the simulated human sees only the screen, but includes "app/options.h"'
+    'src/app/human_rider.cpp|#include <unistd.h>|the simulated human sees only the screen, but includes <unistd.h>'
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r file include says <<< "$row"

@@ -13,6 +13,7 @@
 #include "progression/stored_keys.h"
 #include "scenes/game_scenes.h"
 #include "scenes/scene_builders.h"
+#include "scenes/settings_panel.h"
 #include "shell/audio_manager.h"
 #include "shell/settings.h"
 
@@ -191,4 +192,34 @@ TEST_F(SettingsPanel, AnUnknownStoredQualityGoesToTheEngineAndShowsAsHigh) {
     EXPECT_FALSE(log.Contains("Quality: "));
 }
 
+}  // namespace
+
+namespace {
+// The riding aids of the game's own panel: on for a new player, each switch stored at once and
+// shown again as stored the next time the panel is built.
+TEST_F(SettingsPanel, TheRidingAidsAreOnByDefaultAndEachSwitchIsKept) {
+    auto build = [] {
+        Canvas* canvas = UiBuild::Canvas("SettingsCanvas");
+        return BuildSettingsPanel(canvas, true, true).settings;
+    };
+    Settings* s = build();
+    Frames(1);
+    EXPECT_TRUE(s->steeringHelpToggle->isOn());
+    EXPECT_TRUE(s->coursePlanToggle->isOn());
+    EXPECT_EQ(Store::GetInt(StoredKeys::kSteeringHelp, -1), 1);
+    EXPECT_EQ(Store::GetInt(StoredKeys::kCoursePlan, -1), 1);
+
+    s->coursePlanToggle->SetIsOn(false);
+    EXPECT_EQ(Store::GetInt(StoredKeys::kCoursePlan, -1), 0);
+    EXPECT_EQ(Store::GetInt(StoredKeys::kSteeringHelp, -1), 1);
+    s->steeringHelpToggle->SetIsOn(false);
+    EXPECT_EQ(Store::GetInt(StoredKeys::kSteeringHelp, -1), 0);
+
+    SceneManager::LoadSceneNow("Home");
+    s = build();
+    Frames(1);
+    EXPECT_FALSE(s->steeringHelpToggle->isOn());
+    EXPECT_FALSE(s->coursePlanToggle->isOn());
+    EXPECT_EQ(Store::GetInt(StoredKeys::kCoursePlan, -1), 0) << "showing the stored state writes nothing else";
+}
 }  // namespace

@@ -87,7 +87,7 @@ int RunWindowed(const Options& options) {
         Store::SetInt(StoredKeys::kQualityLevel, std::atoi(q));
         Store::Save();
     }
-    SceneArt::Install(game->runtime, &game->data().stable);
+    game->DressScenes();
     renderer->ApplyQuality(QualitySettings::GetQualityLevel());
     QualitySettings::SetListener([r = renderer.get()](int level, bool) {
         r->ApplyQuality(level);

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/clock.h"
 #include "platform/device.h"
+#include "platform/runtime.h"
 
 namespace {
 InputSystem* g_input = nullptr;
@@ -97,7 +99,18 @@ void InputSystem::OnInput() {
     }
     work_.clear();
     if (!tiltSensor_) {
-        const float tilt = GetAxis("Horizontal") * kStandInTilt;
+        const float wanted = GetAxis("Horizontal") * kStandInTilt;
+        float tilt = wanted;
+        if (Runtime::current() && wanted != standInTilt_) {
+            // Over to the other side goes back to level first.
+            const bool crossing = standInTilt_ != 0.0f && wanted != 0.0f && (wanted > 0.0f) != (standInTilt_ > 0.0f);
+            const float target = crossing ? 0.0f : wanted;
+            const float seconds = std::fabs(target) > std::fabs(standInTilt_) ? standInRise : standInFall;
+            if (seconds > 0.0f)
+                tilt = Mathf::MoveTowards(standInTilt_, target, kStandInTilt / seconds * Time::unscaledDeltaTime());
+            else
+                tilt = target;
+        }
         if (tilt != standInTilt_) {
             standInTilt_ = tilt;
             acceleration_ = {tilt, 0, -1};

@@ -83,7 +83,7 @@ void Locomotion::FixedUpdate() {
     Transform& t = transform();
     const Vector2 input = steering.Value();
     const float drive = Mathf::Clamp01(input.y);
-    const float steer = Mathf::Clamp(input.x, -1.0f, 1.0f);
+    const float steer = Mathf::Clamp(Mathf::Clamp(input.x, -1.0f, 1.0f) + assist, -1.0f, 1.0f);
     Vector3 position = t.position();
     float yaw = YawOf(t);
 

@@ -31,7 +31,8 @@ DialogPanel BuildTutorialPanel(const Component* canvas) {
         {"Steer", "Tilt the phone, hold the left and right buttons, or drag the slider (Settings). "
                   "On a keyboard: Left and Right, or A and D."},
         {"Gears", "Faster and Slower change the pace from walk to gallop (W and S)."},
-        {"Jump", "Press Jump at the take-off point before each fence (Space)."},
+        {"Jump", "Press Jump (Space) as the horse reaches the white bar: the white ring closes onto the "
+                 "guide and flashes green while a jump clears."},
         {"The guide", "The ring above the horse's head: full and green when you head straight at the next "
                       "fence, close enough to jump; half and yellow when a little off line or still far; a red "
                       "quarter means turn or wait."},

@@ -2,10 +2,12 @@
 // The ride display along the top: cash, penalties, hurdles and time left, and the pause button.
 #include "platform/ui.h"
 
+class CoursePlan;
 class GameUI;
 
 struct RideDisplayPanel {
     Button* pause = nullptr;
+    CoursePlan* plan = nullptr;
 };
 
 // Fills the display's labels into `ui`.

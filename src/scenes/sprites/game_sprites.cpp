@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "levelplay/course_plan.h"
+
 void RegisterGameSprites() {
     SpriteLibrary::Register("home_background", MeadowBackdropSprite(0.58f, false));
     SpriteLibrary::Register("loading_background", MeadowBackdropSprite(0.62f, true));
@@ -13,6 +15,9 @@ void RegisterGameSprites() {
     SpriteLibrary::Register("coin", CoinSprite());
     SpriteLibrary::Register("arrow_left", ArrowSprite(-1));
     SpriteLibrary::Register("arrow_right", ArrowSprite(1));
+    SpriteLibrary::Register("course_plan", CoursePlanSprite());
+    SpriteLibrary::Register("plan_horse", PlanHorseSprite());
+    for (int i = 0; i < CoursePlan::kMaxFences; ++i) SpriteLibrary::Register("plan_fence_" + std::to_string(i), PlanFenceSprite(i));
     SpriteLibrary::Register("play", PlaySprite(false));
     SpriteLibrary::Register("next", PlaySprite(true));
     SpriteLibrary::Register("pause", PauseSprite());

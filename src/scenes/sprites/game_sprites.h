@@ -12,6 +12,9 @@ SpriteArt SteerButtonSprite();
 SpriteArt KnobSprite();
 SpriteArt CoinSprite();
 SpriteArt ArrowSprite(float direction);  // -1 left, 1 right
+SpriteArt CoursePlanSprite();            // the ride's course plan, from CoursePlan::instance
+SpriteArt PlanFenceSprite(int index);    // the bar of the plan's fence `index`, at its angle
+SpriteArt PlanHorseSprite();             // the horse's arrow on the plan, along its heading
 SpriteArt PlaySprite(bool toEnd);        // toEnd: with the bar of "next"
 SpriteArt PauseSprite();
 SpriteArt CheckSprite();
