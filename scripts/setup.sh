@@ -21,6 +21,12 @@ if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
 fi
 
+# `setup.sh web`: also what the web version (scripts/web.sh) and its browser tests need: Emscripten
+# with the JavaScript parser its optimiser loads, and Chromium.
+if [ "${1:-}" = "web" ]; then
+  PACKAGES+=(emscripten node-acorn chromium python3)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
