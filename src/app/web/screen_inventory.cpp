@@ -19,6 +19,15 @@ std::string Quoted(const std::string& s) {
     return out + "\"";
 }
 
+// Whether a finger on the middle of the button presses it: nothing lies over it there.
+bool Reachable(const GameObject& button, const RectTransform& rect) {
+    const EventSystem* events = EventSystem::current();
+    const Graphic* top = events ? events->RaycastTop(rect.screenRect().center()) : nullptr;
+    for (const Transform* t = top ? &top->gameObject()->transform() : nullptr; t; t = t->parent())
+        if (t->gameObject() == &button) return true;
+    return false;
+}
+
 struct Walk {
     float ratio;
     std::string buttons;
@@ -33,7 +42,7 @@ struct Walk {
                                 name.ends_with("Dialog")))
             here = name;
         const auto* rect = go.GetComponent<RectTransform>();
-        if (const auto* b = go.GetComponent<Button>(); b && b->interactable && rect) {
+        if (const auto* b = go.GetComponent<Button>(); b && b->interactable && rect && Reachable(go, *rect)) {
             const Rect r = rect->screenRect();
             const Text* label = go.GetComponentInChildren<Text>();
             char place[160];

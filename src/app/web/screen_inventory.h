@@ -1,6 +1,6 @@
 #pragma once
-// What the screen shows a player, as the page tells its scripts: the buttons that can be pressed
-// (with their panel, label and place in CSS pixels, y from the top) and the size of the smallest
+// What the screen shows a player, as the page tells its scripts: the buttons a finger can press
+// now, nothing lying over their middle (with their panel, label and place in CSS pixels, y from the top) and the size of the smallest
 // text, so that a test taps what a player sees and checks that it is large enough to use.
 #include <string>
 
