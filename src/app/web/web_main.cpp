@@ -74,7 +74,7 @@ struct WebGame {
     RideResult ride;
 
     // Frame times of the ride, in milliseconds: frame to frame, and the game's own work in it.
-    std::vector<double> frameMs, gameMs;
+    std::vector<double> frameMs, gameMs, drawMs;
 
     void Frame();
     void FollowRide();
@@ -103,6 +103,7 @@ void WebGame::Frame() {
     if (InScene(scene_names::kPlay) && frame > 2 && resultShown == false && inRide) {
         frameMs.push_back(dt * 1000.0);
         gameMs.push_back((call - renderer->stats().drawSeconds) * 1000.0);
+        drawMs.push_back(renderer->stats().drawSeconds * 1000.0);
     }
 
     // Every save that wrote is copied to IndexedDB; the report waits for the copy.
@@ -126,6 +127,7 @@ void WebGame::FollowRide() {
         ride.level = GameManager::LevelNo;
         frameMs.clear();
         gameMs.clear();
+        drawMs.clear();
         BrowserPage::SetReport("Riding chapter " + std::to_string(ride.chapter) + ", level " +
                                std::to_string(ride.level) + " ...");
     }
@@ -183,12 +185,12 @@ void WebGame::PublishState() {
                   "{\"frame\":%lld,\"scene\":\"%s\",\"cash\":%d,\"won\":%d,\"tiltX\":%.3f,\"width\":%d,\"height\":%d,"
                   "\"rideFrames\":%zu,\"frameMedianMs\":%.2f,\"frameP99Ms\":%.2f,\"gameMedianMs\":%.3f,"
                   "\"gameP99Ms\":%.3f,\"reported\":%s,\"flushesEnded\":%d,\"steer\":%.3f,\"heading\":%.2f,"
-                  "\"tiltSteering\":%s,\"screen\":",
+                  "\"tiltSteering\":%s,\"drawMedianMs\":%.3f,\"screen\":",
                   frame, SceneManager::activeSceneName().c_str(), CashBank::AccountBalance(), LevelProgress::Won(),
                   Input::acceleration().x, window->drawableWidth(), window->drawableHeight(), frameMs.size(),
                   Percentile(frameMs, 0.5), Percentile(frameMs, 0.99), Percentile(gameMs, 0.5),
                   Percentile(gameMs, 0.99), reported ? "true" : "false", BrowserStorage::flushesEnded(), steer, heading,
-                  Store::HasKey(StoredKeys::kUseAccelerometer) ? "true" : "false");
+                  Store::HasKey(StoredKeys::kUseAccelerometer) ? "true" : "false", Percentile(drawMs, 0.5));
     BrowserPage::SetState(buf + ScreenInventory::Json(ratio) + "}");
 }
 
