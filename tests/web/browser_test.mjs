@@ -144,6 +144,8 @@ describe("the web version on a phone held sideways", () => {
       "the home menu or the tutorial");
     if (findButton(first, "TutorialPanel", "CloseButton")) await tap("TutorialPanel", "CloseButton");
     await tap("MainMenu", "PlayButton");
+    // The first touch started the sound (browsers keep it suspended until one).
+    assert.equal(await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state), "running");
     await waitForState((s) => buttonsOf(s).some((b) => b.panel === "HorsePanel"), "the stable's horse panel");
     await page.goBack();
     await waitForState((s) => !buttonsOf(s).some((b) => b.panel === "HorsePanel") && findButton(s, "MainMenu", "PlayButton"),
