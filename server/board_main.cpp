@@ -1,7 +1,7 @@
 // clearround-board: the shared leaderboard service.
 //
 //   clearround-board --redis unix:/path/redis.sock --board ID [--board ID ...]
-//                    [--listen 127.0.0.1] [--port 8080] [--rate-limit 10] [--threads 64] [--verbose]
+//                    [--listen 127.0.0.1] [--port 8080] [--rate-limit 10] [--threads 64] [--verbose] [--allow-origin ORIGIN]...
 //
 // Prints "listening on HOST:PORT" once it serves (--port 0 picks a free port). The Redis password,
 // if Redis wants one, comes from CLEARROUND_BOARD_REDIS_PASSWORD. SIGINT or SIGTERM stops it.
@@ -23,7 +23,7 @@ namespace {
     std::fprintf(stderr,
                  "clearround-board: %s\n"
                  "usage: clearround-board --redis unix:PATH|HOST:PORT --board ID [--board ID ...]\n"
-                 "       [--listen HOST] [--port N] [--rate-limit N] [--threads N] [--verbose]\n",
+                 "       [--listen HOST] [--port N] [--rate-limit N] [--threads N] [--verbose] [--allow-origin ORIGIN]...\n",
                  why.c_str());
     std::exit(2);
 }
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
         else if (a == "--rate-limit") options.reportsPerMinute = Number("--rate-limit", value(), 1, 1000000);
         else if (a == "--threads") options.threads = Number("--threads", value(), 1, 1024);
         else if (a == "--verbose") options.verbose = true;
+        else if (a == "--allow-origin") options.allowedOrigins.insert(value());
         else Usage("unknown argument '" + a + "'");
     }
     if (options.redisAddress.empty()) Usage("--redis is needed");

@@ -338,6 +338,28 @@ void BoardService::Routes() {
         Send(res, 200, json{{"status", "ok"}});
     }));
 
+    // A page of an allowed origin may call the service from its scripts (CORS); the browser asks
+    // first with a preflight for calls that carry the token or a JSON body.
+    http_->set_pre_routing_handler([this](const Request& req, Response& res) {
+        const std::string origin = req.get_header_value("Origin");
+        const bool allowed = !origin.empty() && options_.allowedOrigins.count(origin) > 0;
+        if (allowed) {
+            res.set_header("Access-Control-Allow-Origin", origin);
+            res.set_header("Vary", "Origin");
+        }
+        if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
+        if (!allowed) {
+            Log("403 OPTIONS " + req.path + " from " + req.remote_addr + ": origin '" + origin + "' not allowed");
+            SendError(res, 403, "this origin may not call the leaderboard");
+        } else {
+            res.status = 204;
+            res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT");
+            res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+            res.set_header("Access-Control-Max-Age", "600");
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
     http_->set_error_handler([](const Request&, Response& res) {
         if (!res.body.empty()) return;
         if (res.status == 413) return SendError(res, 413, "the body is larger than 16 KiB");

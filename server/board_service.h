@@ -30,6 +30,10 @@ struct BoardServiceOptions {
     int reportsPerMinute = 10;
     int threads = 64;
     bool verbose = false;  // a log line for every request, not only refusals and failures
+    // Web pages ("http://host:port", as a browser sends it in Origin) whose scripts may call the
+    // service (the game's web version): their requests are answered with CORS headers naming them,
+    // their preflights with the methods and headers the calls use. Any other origin gets none.
+    std::set<std::string> allowedOrigins;
     BoardStore::Clock clock;
     std::function<void(std::string_view)> log;  // empty: standard error
 };
