@@ -68,9 +68,12 @@ struct WebGame {
 
     // The ride under way and its result, once shown.
     bool inRide = false;
+    const GameManager* rideManager = nullptr;  // a restart builds a new one in the same scene
     bool resultShown = false;
+    int resultFrames = 0;  // frames since the result panel came up
     bool reported = false;
     int balanceBefore = 0;
+    int reportsBefore = 0;
     RideResult ride;
 
     // Frame times of the ride, in milliseconds: frame to frame, and the game's own work in it.
@@ -118,10 +121,13 @@ void WebGame::Frame() {
 
 void WebGame::FollowRide() {
     const bool inPlay = InScene(scene_names::kPlay);
-    if (inPlay && !inRide) {
+    if (inPlay && (!inRide || GameManager::instance != rideManager)) {
         inRide = true;
+        rideManager = GameManager::instance;
         resultShown = reported = false;
+        resultFrames = 0;
         balanceBefore = CashBank::AccountBalance();
+        reportsBefore = game->reports().reports;
         ride = RideResult{};
         ride.chapter = GameManager::ChapterNo;
         ride.level = GameManager::LevelNo;
@@ -153,23 +159,31 @@ void WebGame::FollowRide() {
             ride.hurdlesJudged = gm->hurdlesCrossed;
             ride.pickups = gm->collectedCash / 100;
         }
-        ride.leaderboard = won ? "posted to the leaderboard" : "nothing posted (only a won ride posts)";
     }
-    // The result is reported once what it saved is in IndexedDB (or the copy failed).
-    if (resultShown && !reported && !game->store().HasUnsavedChanges() &&
-        BrowserStorage::flushesEnded() >= flushWanted) {
-        reported = true;
-        ride.balance = CashBank::AccountBalance();
-        ride.cashEarned = ride.balance - balanceBefore;
-        const std::string storageError = BrowserStorage::lastError();
-        ride.saved = storageError.empty();
-        ride.notSavedReason = storageError;
-        std::string text = RideReport::Format(ride);
-        if (ride.saved) text += "  Progress saved in this browser.\n";
-        text += RideReport::PlayerSummary(*game);
-        BrowserPage::SetReport(text);
-        std::printf("%s", text.c_str());
-    }
+    if (!resultShown || reported) return;
+    // The result is reported once what its panel saved is in IndexedDB, or once it is plain that it
+    // is not: the store could not save it, or the copy to IndexedDB failed.
+    const bool saveFailed = game->store().HasUnsavedChanges();
+    if (++resultFrames < 3 || (!saveFailed && BrowserStorage::flushesEnded() < flushWanted)) return;
+    reported = true;
+    ride.balance = CashBank::AccountBalance();
+    ride.cashEarned = ride.balance - balanceBefore;
+    ride.saved = !saveFailed && BrowserStorage::lastError().empty();
+    ride.notSavedReason = saveFailed ? game->store().unsavedReason() : BrowserStorage::lastError();
+    const ReportOutcome& out = game->reports();
+    if (!ride.completed)
+        ride.leaderboard = "nothing posted (only a won ride posts)";
+    else if (out.reports == reportsBefore)
+        ride.leaderboard = "not posted";
+    else if (out.answers < out.reports)
+        ride.leaderboard = "score " + std::to_string(ride.balance) + " posted, no answer yet";
+    else
+        ride.leaderboard = "score " + std::to_string(out.lastScore) + (out.lastSuccess ? " posted and accepted" : " posted and refused");
+    std::string text = RideReport::Format(ride);
+    if (ride.saved) text += "  Progress saved in this browser.\n";
+    text += RideReport::PlayerSummary(*game);
+    BrowserPage::SetReport(text);
+    std::printf("%s", text.c_str());
 }
 
 void WebGame::PublishState() {
