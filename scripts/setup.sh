@@ -22,9 +22,10 @@ if [ "${1:-}" = "fuzz" ]; then
 fi
 
 # `setup.sh web`: also what the web version (scripts/web.sh) and its browser tests need: Emscripten
-# with the JavaScript parser its optimiser loads, and Chromium.
+# with the JavaScript parser its optimiser loads, Chromium, and ccache (the web build keeps the
+# game's objects in its cache).
 if [ "${1:-}" = "web" ]; then
-  PACKAGES+=(emscripten node-acorn chromium python3)
+  PACKAGES+=(emscripten node-acorn chromium python3 ccache)
 fi
 
 missing=()

@@ -23,7 +23,17 @@ bash scripts/web_libs.sh
 CACHE="${CLEARROUND_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/clearround-web}"
 t0=$SECONDS
 echo "web: building the game for WebAssembly ..."
-emcmake cmake -S web -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCR_WEB_PREFIX="$CACHE/prefix" > /dev/null
+# The game's objects are kept in the web cache as well (ccache, keyed by their contents, with paths
+# taken from the checkout's root), so a fresh checkout on a machine with the cache (CI) compiles
+# only what changed: a cold build of the game takes minutes on two cores.
+launcher=()
+if command -v ccache > /dev/null && [ -z "${CCACHE_DISABLE:-}" ]; then
+    export CCACHE_DIR="$CACHE/ccache" CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+emcmake cmake -S web -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCR_WEB_PREFIX="$CACHE/prefix" \
+    "${launcher[@]}" > /dev/null 2>&1 || emcmake cmake -S web -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCR_WEB_PREFIX="$CACHE/prefix" "${launcher[@]}"
 cmake --build build/web -j "${CLEARROUND_WEB_JOBS:-$(nproc)}"
 echo "web: the game built in $((SECONDS - t0)) s: build/web/index.html"
 [ "$mode" = "build" ] && exit 0
