@@ -49,12 +49,25 @@ function findButton(state, panel, name) {
   return buttonsOf(state).find((b) => (panel === null || b.panel === panel) && b.name === name);
 }
 
-// Taps the button where the screen shows it, with a finger.
+const screenOf = (s) => buttonsOf(s).map((b) => `${b.panel}/${b.name}`).join(" ");
+
+// Taps the button where the screen shows it, with a finger, and waits for the screen to change (the
+// buttons on it). On this shared machine a frame can take a good part of a second; a tap that
+// changed nothing in 4 s is tried again, as a player would, at most twice more, and then it fails.
 async function tap(panel, name, timeoutMs = 15000) {
-  const state = await waitForState((s) => findButton(s, panel, name), `${panel || "a panel"}/${name} on screen`, timeoutMs);
-  const b = findButton(state, panel, name);
-  await page.touchscreen.tap(b.x + b.w / 2, b.y + b.h / 2);
-  await sleep(150);
+  for (let attempt = 1; ; ++attempt) {
+    const state = await waitForState((s) => findButton(s, panel, name), `${panel || "a panel"}/${name} on screen`, timeoutMs);
+    const b = findButton(state, panel, name);
+    const before = screenOf(state);
+    await page.touchscreen.tap(b.x + b.w / 2, b.y + b.h / 2);
+    try {
+      await waitForState((s) => screenOf(s) !== before, `the screen to change after tapping ${name}`, 4000);
+      return;
+    } catch (e) {
+      if (attempt === 3) throw e;
+      console.log(`# tapped ${panel || ""}/${name} again: nothing changed on screen after attempt ${attempt}`);
+    }
+  }
 }
 
 // Loads the page and waits for the home menu (or the tutorial over it, on the first run).
@@ -113,9 +126,9 @@ describe("the web version on a phone held sideways", () => {
     assert.deepEqual([layout.w, layout.h], [844, 390], "the canvas fills the page");
     assert.ok(layout.scroll <= 390, "the page does not scroll");
     assert.equal(layout.turn, "none", "no 'turn your phone' notice when held sideways");
-    // The picture itself: decoded in the page, colours counted at 5 bits a channel.
-    const png = (await page.screenshot({ encoding: "base64" })).toString();
-    const colours = await page.evaluate(async (data) => {
+    // The picture itself: decoded in the page, colours counted at 5 bits a channel; the stable's
+    // scene may still be fading in for a moment after the menu's buttons are up.
+    const count = async () => page.evaluate(async (data) => {
       const img = new Image();
       img.src = "data:image/png;base64," + data;
       await img.decode();
@@ -126,7 +139,12 @@ describe("the web version on a phone held sideways", () => {
       const seen = new Set();
       for (let i = 0; i < px.length; i += 4) seen.add(((px[i] >> 3) << 10) | ((px[i + 1] >> 3) << 5) | (px[i + 2] >> 3));
       return seen.size;
-    }, png);
+    }, (await page.screenshot({ encoding: "base64" })).toString());
+    let colours = await count();
+    for (let i = 0; i < 10 && colours < 200; ++i) {
+      await sleep(500);
+      colours = await count();
+    }
     assert.ok(colours >= 200, `the home menu is drawn (${colours} colours in the screenshot)`);
   });
 
@@ -134,7 +152,8 @@ describe("the web version on a phone held sideways", () => {
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: false });
     const shown = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
     await page.setViewport(PHONE);
-    await sleep(500);  // the page settles at its size again before the next test touches it
+    // Changing the emulated device reloads the page: the next tests start from a page loaded anew.
+    await open();
     assert.equal(shown, "flex");
   });
 
@@ -181,6 +200,21 @@ describe("the web version on a phone held sideways", () => {
     assert.ok(right.steer > 0.2 && left.steer < -0.2, `steering ${right.steer} then ${left.steer}`);
     assert.ok(Math.sign(right.turned) !== Math.sign(left.turned) && Math.abs(right.turned) > 2 && Math.abs(left.turned) > 2,
       `the horse turned ${right.turned} then ${left.turned} degrees`);
+  });
+
+  it("takes two fingers at once: one resting on the screen while the other presses Faster", async () => {
+    const before = await waitForState((s) => s.scene === "PlayScene" && findButton(s, null, "GearUpButton"), "the gear buttons");
+    const b = findButton(before, null, "GearUpButton");
+    const rest = { x: 200, y: 300, id: 1 };
+    const faster = { x: b.x + b.w / 2, y: b.y + b.h / 2, id: 2 };
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [rest] });
+    await sleep(150);
+    // The second finger comes down on Faster while the first still rests; then both lift.
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [rest, faster] });
+    await sleep(150);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    const after = await waitForState((s) => s.gear === before.gear + 1, `gear ${before.gear + 1}`, 5000);
+    assert.equal(after.gear, before.gear + 1);
   });
 
   let balance = 0;

@@ -189,8 +189,12 @@ void WebGame::FollowRide() {
 void WebGame::PublishState() {
     // The steering the horse is given and where it heads, for the page's tilt test.
     float steer = 0, heading = 0;
+    int gear = 0;
     if (const SteeringJoystick* j = FindObjectOfType<SteeringJoystick>()) steer = j->axisValue.Value().x;
-    if (const Locomotion* l = FindObjectOfType<Locomotion>()) heading = l->transform().eulerAngles().y;
+    if (const Locomotion* l = FindObjectOfType<Locomotion>()) {
+        heading = l->transform().eulerAngles().y;
+        gear = l->currentSpeedIndex();
+    }
     const float ratio = BrowserPage::width() > 0
                             ? static_cast<float>(window->drawableWidth()) / static_cast<float>(BrowserPage::width())
                             : 1.0f;
@@ -199,12 +203,12 @@ void WebGame::PublishState() {
                   "{\"frame\":%lld,\"scene\":\"%s\",\"cash\":%d,\"won\":%d,\"tiltX\":%.3f,\"width\":%d,\"height\":%d,"
                   "\"rideFrames\":%zu,\"frameMedianMs\":%.2f,\"frameP99Ms\":%.2f,\"gameMedianMs\":%.3f,"
                   "\"gameP99Ms\":%.3f,\"reported\":%s,\"flushesEnded\":%d,\"steer\":%.3f,\"heading\":%.2f,"
-                  "\"tiltSteering\":%s,\"drawMedianMs\":%.3f,\"screen\":",
+                  "\"tiltSteering\":%s,\"drawMedianMs\":%.3f,\"gear\":%d,\"screen\":",
                   frame, SceneManager::activeSceneName().c_str(), CashBank::AccountBalance(), LevelProgress::Won(),
                   Input::acceleration().x, window->drawableWidth(), window->drawableHeight(), frameMs.size(),
                   Percentile(frameMs, 0.5), Percentile(frameMs, 0.99), Percentile(gameMs, 0.5),
                   Percentile(gameMs, 0.99), reported ? "true" : "false", BrowserStorage::flushesEnded(), steer, heading,
-                  Store::HasKey(StoredKeys::kUseAccelerometer) ? "true" : "false", Percentile(drawMs, 0.5));
+                  Store::HasKey(StoredKeys::kUseAccelerometer) ? "true" : "false", Percentile(drawMs, 0.5), gear);
     BrowserPage::SetState(buf + ScreenInventory::Json(ratio) + "}");
 }
 
