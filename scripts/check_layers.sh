@@ -19,7 +19,7 @@ set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 # The folders under platform/ that wrap a third-party library or the operating system's devices.
-BACKENDS="sdl gl bullet sqlite curl json audio"
+BACKENDS="sdl gl bullet sqlite curl json audio emscripten"
 
 find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort | awk -v backends="$BACKENDS" '
 BEGIN {

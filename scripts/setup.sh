@@ -21,6 +21,13 @@ if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
 fi
 
+# `setup.sh web`: also what the web version (scripts/web.sh) and its browser tests need: Emscripten
+# with the JavaScript parser its optimiser loads, Chromium, and ccache (the web build keeps the
+# game's objects in its cache).
+if [ "${1:-}" = "web" ]; then
+  PACKAGES+=(emscripten node-acorn chromium python3 ccache)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

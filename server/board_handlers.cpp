@@ -151,6 +151,25 @@ void BoardHandlers::LogUnavailable(const std::string& line) const {
 }
 
 void BoardHandlers::Handle(const HttpRequest& req, const std::string& peer, RedisLink& redis, Respond respond) const {
+    // A page of an allowed origin (the game's web version) may read the answers from its scripts;
+    // the browser asks first with a preflight for calls that carry the token or a JSON body.
+    const bool allowedOrigin = !req.origin.empty() && options_.allowedOrigins.count(req.origin) > 0;
+    if (allowedOrigin) {
+        respond = [respond = std::move(respond), origin = req.origin](HttpResponse r) {
+            r.allowOrigin = origin;
+            respond(std::move(r));
+        };
+    }
+    if (req.method == "OPTIONS") {
+        if (!allowedOrigin) {
+            Log("403 OPTIONS " + req.path + " from " + peer + ": origin '" + req.origin + "' not allowed");
+            return respond(Error(403, "this origin may not call the leaderboard"));
+        }
+        HttpResponse r;
+        r.status = 204;
+        r.preflight = true;
+        return respond(std::move(r));
+    }
     const Call call{req, peer, redis, std::move(respond), *this};
     try {
         const auto board = BoardPath(req.path);

@@ -5,7 +5,7 @@
 //                    --board ID [--board ID ...] [--listen 127.0.0.1] [--port 8080]
 //                    [--rate-limit 10] [--registration-limit 30] [--loops 2] [--max-connections 10000]
 //                    [--deadline-ms 2000] [--idle-seconds 60] [--answer-ms 5000] [--replica-wait-ms MS]
-//                    [--startup-wait 30] [--verbose]
+//                    [--startup-wait 30] [--verbose] [--allow-origin ORIGIN]...
 //
 // Checks its arguments, then waits (at most --startup-wait seconds) until Redis answers PING, and
 // prints "listening on HOST:PORT" only then (--port 0 picks a free port). A bad argument is exit
@@ -34,7 +34,7 @@ namespace {
                  "usage: clearround-board (--redis unix:PATH|HOST:PORT | --sentinel HOST:PORT,... --master NAME)\n"
                  "       --board ID [--board ID ...] [--listen HOST] [--port N] [--rate-limit N]\n"
                  "       [--registration-limit N] [--loops N] [--max-connections N] [--deadline-ms N]\n"
-                 "       [--idle-seconds N] [--answer-ms N] [--replica-wait-ms N] [--startup-wait S] [--verbose]\n",
+                 "       [--idle-seconds N] [--answer-ms N] [--replica-wait-ms N] [--startup-wait S] [--verbose] [--allow-origin ORIGIN]...\n",
                  why.c_str());
     std::exit(2);
 }
@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
         else if (a == "--replica-wait-ms") options.replicaWaitMs = Number(a, value(), 0, 60000);
         else if (a == "--startup-wait") startupWait = Number(a, value(), 0, 3600);
         else if (a == "--verbose") options.verbose = true;
+        else if (a == "--allow-origin") options.allowedOrigins.insert(value());
         else Usage("unknown argument '" + a + "'");
     }
     std::string why;

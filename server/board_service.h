@@ -49,6 +49,10 @@ struct BoardServiceOptions {
     std::chrono::milliseconds answerDeadline{5000};  // Redis's answer to a whole request, else 503
     int replicaWaitMs = -1;  // WAIT 1 <ms> after each report; -1: 100 with sentinels, none without
     bool verbose = false;    // a log line for every request, not only refusals and failures
+    // Web pages ("http://host:port", as a browser sends it in Origin) whose scripts may call the
+    // service (the game's web version): their requests are answered with CORS headers naming them,
+    // their preflights with the methods and headers the calls use. Any other origin gets none.
+    std::set<std::string> allowedOrigins;
     BoardStore::Clock clock;
     std::function<void(std::string_view)> log;  // empty: standard error
 };

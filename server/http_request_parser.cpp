@@ -134,6 +134,8 @@ HttpParse HttpRequestParser::Parse(std::string_view data) const {
             else if (v.find("keep-alive") != std::string::npos) r.keepAlive = true;
         } else if (name == "authorization") {
             r.authorization = std::string(value);
+        } else if (name == "origin") {
+            r.origin = std::string(value);
         } else if (name == "expect") {
             if (Lower(value) != "100-continue") return Refuse(417, "only 'Expect: 100-continue' is understood");
             expectContinue = true;

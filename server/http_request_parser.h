@@ -12,6 +12,7 @@ struct HttpRequest {
     std::string path;                           // the target up to '?', not decoded
     std::map<std::string, std::string> query;   // decoded
     std::string authorization;                  // the Authorization header, or empty
+    std::string origin;                         // the Origin header (a browser page's), or empty
     std::string body;                           // de-chunked
     bool keepAlive = true;
 

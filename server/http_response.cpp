@@ -5,6 +5,8 @@ const char* HttpResponse::Reason(int status) {
         case 100: return "Continue";
         case 200: return "OK";
         case 201: return "Created";
+        case 204: return "No Content";
+        case 403: return "Forbidden";
         case 400: return "Bad Request";
         case 401: return "Unauthorized";
         case 404: return "Not Found";
@@ -33,6 +35,16 @@ std::string HttpResponse::Wire(bool close) const {
     if (retryAfter > 0) {
         out += "\r\nRetry-After: ";
         out += std::to_string(retryAfter);
+    }
+    if (!allowOrigin.empty()) {
+        out += "\r\nAccess-Control-Allow-Origin: ";
+        out += allowOrigin;
+        out += "\r\nVary: Origin";
+        if (preflight) {
+            out += "\r\nAccess-Control-Allow-Methods: GET, POST, PUT"
+                   "\r\nAccess-Control-Allow-Headers: Authorization, Content-Type"
+                   "\r\nAccess-Control-Max-Age: 600";
+        }
     }
     if (close) out += "\r\nConnection: close";
     out += "\r\n\r\n";

@@ -7,6 +7,9 @@ struct HttpResponse {
     int status = 200;
     std::string body;
     int retryAfter = 0;  // seconds; 0 for none
+    // A browser page's origin that may read the answer (CORS); empty for none.
+    std::string allowOrigin;
+    bool preflight = false;  // an allowed preflight: also the methods and headers the calls use
 
     // The bytes on the wire; close adds "Connection: close".
     std::string Wire(bool close) const;

@@ -154,7 +154,11 @@ std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::stri
     GameServices::Install(g->services_.get());
 
     // Without a backend every web request fails at once as a network error.
+#ifdef __EMSCRIPTEN__
+    if (settings.webRequests && GameConfig::Get().webRequests) g->web_ = MakeFetchWebBackend();
+#else
     if (settings.webRequests && GameConfig::Get().webRequests) g->web_ = MakeCurlWebBackend();
+#endif
     Web::Install(g->web_.get());
     Web::SetOffline(false);
 

@@ -28,6 +28,12 @@ struct PointerEvent {
     Vector2 position;
 };
 
+// What the acceleration reads at rest (gravity in units of g, in the frame of the screen as it is
+// held: x to its right, y up it, z out of it) from a browser's device orientation: `beta` and
+// `gamma` in degrees about the device's natural (portrait) x and y axes, `screenAngle` the screen's
+// rotation in degrees (0, 90, 180, 270; a phone held sideways is 90 or 270).
+Vector3 GravityFromOrientation(float betaDegrees, float gammaDegrees, int screenAngle);
+
 class InputSystem : public FrameService {
 public:
     InputSystem();

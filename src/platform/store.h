@@ -71,6 +71,10 @@ public:
     bool HasUnsavedChanges() const { return !pending_.empty(); }
     const std::string& unsavedReason() const { return lastSaveError_; }
 
+    // Saves that committed something to the file since it was opened: the web build copies the
+    // file to the browser's storage after each.
+    std::uint64_t commits() const { return commits_; }
+
     // The database file; empty for an in-memory store.
     const std::filesystem::path& path() const { return path_; }
 
@@ -98,6 +102,7 @@ private:
     KeyMap<Value> values_;
     KeyMap<Value> saved_;                   // what the file holds
     KeyMap<std::optional<Value>> pending_;  // nullopt: delete at the next Save
+    std::uint64_t commits_ = 0;
 };
 
 // The facade game code calls. It reads and writes the installed store, or the built-in in-memory

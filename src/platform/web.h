@@ -139,3 +139,6 @@ private:
 // libcurl's multi interface on the main thread (name resolution may run on curl's own thread):
 // http and https only, redirects followed, the limits above.
 std::unique_ptr<WebBackend> MakeCurlWebBackend(WebLimits limits = {});
+// In the browser (the web build): Emscripten's fetch, with the same limits (the body's cap checked
+// once the answer is in).
+std::unique_ptr<WebBackend> MakeFetchWebBackend(WebLimits limits = {});

@@ -29,6 +29,7 @@ constexpr const char* kBoard = "CgkIcr0und0001EAIQ";
 constexpr int kMaxConnections = 200;
 constexpr int kDeadlineMs = 1000;
 constexpr int kRegistrationsPerMinute = 20;
+constexpr const char* kPageOrigin = "http://127.0.0.1:8000";  // the web version's page
 
 // Monday 2026-12-21, noon UTC.
 const int64_t kMonday = duration_cast<seconds>(sys_days{year{2026} / 12 / 21}.time_since_epoch()).count() + 12 * 3600;
@@ -47,6 +48,7 @@ protected:
         o.maxConnections = kMaxConnections;
         o.requestDeadline = std::chrono::milliseconds(kDeadlineMs);
         o.answerDeadline = std::chrono::milliseconds(kDeadlineMs);
+        o.allowedOrigins = {kPageOrigin};
         o.clock = [] { return system_clock::time_point{seconds{now_.load()}}; };
         o.log = [](std::string_view line) {
             std::lock_guard<std::mutex> lock(logMutex_);
@@ -188,6 +190,36 @@ protected:
     static inline std::mutex logMutex_;
     static inline std::vector<std::string> log_;
 };
+
+// The web version's page calls the service from another origin: its preflight and its calls are
+// answered with CORS headers naming it; a page of any other origin gets none, and its preflight is
+// refused, so its scripts cannot read the answers.
+TEST_F(BoardServiceTest, OnlyAnAllowedPageOriginGetsCorsHeaders) {
+    const Player p = Register("Web");
+    httplib::Client http("127.0.0.1", port_);
+    for (const char* origin : {kPageOrigin, "http://evil.example"}) {
+        const bool allowed = std::string(origin) == kPageOrigin;
+        SCOPED_TRACE(origin);
+        httplib::Result pre = http.Options((std::string("/v1/boards/") + kBoard + "/reports").c_str(),
+                                           {{"Origin", origin},
+                                            {"Access-Control-Request-Method", "POST"},
+                                            {"Access-Control-Request-Headers", "authorization,content-type"}});
+        ASSERT_TRUE(pre);
+        EXPECT_EQ(pre->status, allowed ? 204 : 403);
+        EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), allowed ? origin : "");
+        if (allowed) {
+            EXPECT_NE(pre->get_header_value("Access-Control-Allow-Headers").find("Authorization"), std::string::npos);
+            EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+        }
+        httplib::Result page = http.Get((std::string("/v1/boards/") + kBoard + "/page?span=all&count=5").c_str(),
+                                        {{"Origin", origin}, {"Authorization", "Bearer " + p.token}});
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);  // the service answers; the browser withholds it from other pages
+        EXPECT_EQ(page->get_header_value("Access-Control-Allow-Origin"), allowed ? origin : "");
+    }
+    // A call without an Origin (the desktop game) is answered as before, without CORS headers.
+    EXPECT_EQ(Page(p).status, 200);
+}
 
 TEST_F(BoardServiceTest, RegistrationKeepsOnlyAHashOfTheToken) {
     Player p = Register("Anna");

@@ -126,3 +126,19 @@ void Input::UseKeyDown(KeyCode key) {
 }
 bool Input::GetKeyUp(KeyCode key) { return g_input && g_input->GetKeyUp(key); }
 Vector3 Input::acceleration() { return g_input ? g_input->acceleration() : Vector3{0, 0, -1}; }
+
+Vector3 GravityFromOrientation(float betaDegrees, float gammaDegrees, int screenAngle) {
+    constexpr float kRad = 3.14159265358979f / 180.0f;
+    const float b = betaDegrees * kRad, g = gammaDegrees * kRad;
+    // Gravity (0, 0, -1) of the earth's frame seen from a device turned by beta about x, then by
+    // gamma about y: lying flat it reads (0, 0, -1), held upright (0, -1, 0).
+    const float x = std::cos(b) * std::sin(g), y = -std::sin(b), z = -std::cos(b) * std::cos(g);
+    // The screen's axes are the device's turned by the screen's angle: at 90 the device is turned a
+    // quarter counter-clockwise, its top to the left, so the screen's right is the device's -y.
+    switch (((screenAngle % 360) + 360) % 360) {
+        case 90: return {-y, x, z};
+        case 180: return {-x, -y, z};
+        case 270: return {y, -x, z};
+        default: return {x, y, z};
+    }
+}

@@ -156,7 +156,12 @@ std::future<FontBake>& PendingBake() {
 }  // namespace
 
 void UiPainter::PrepareFonts() {
+#ifdef __EMSCRIPTEN__
+    // The web build has no threads: the bake runs in the frame that first needs it.
+    if (!PendingBake().valid()) PendingBake() = std::async(std::launch::deferred, BakeFonts);
+#else
     if (!PendingBake().valid()) PendingBake() = std::async(std::launch::async, BakeFonts);
+#endif
 }
 
 struct UiPainter::Impl {
@@ -236,7 +241,6 @@ bool UiPainter::Impl::Init(std::string& error) {
     // One byte a texel: coverage in red, read back as white with that alpha.
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     glGenTextures(1, &fontTexture);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -244,12 +248,19 @@ bool UiPainter::Impl::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+    // WebGL2 has no texture swizzle: white texels with the coverage as alpha, four bytes each.
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+#else
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
     const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+#endif
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(fontTexture)));
     io.Fonts->ClearTexData();
 

@@ -13,6 +13,10 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/emscripten/browser_tilt.h"
+#endif
+
 namespace {
 KeyCode MapKey(SDL_Keycode k) {
     switch (k) {
@@ -176,6 +180,10 @@ struct GameWindow::Impl {
                 }
             }
         }
+#ifdef __EMSCRIPTEN__
+        // In the browser the page's device orientation is the phone's sensor.
+        if (BrowserTilt::Feed(input)) return;
+#endif
         // No tilt sensor here: the input system lets the stick (through the axis) or the keys stand in.
         input.SetTiltSensor(false);
     }
@@ -216,9 +224,16 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings, std
     }
     std::unique_ptr<GameWindow> w(new GameWindow());
     Impl& m = *w->impl_;
+#ifdef __EMSCRIPTEN__
+    // In the browser: WebGL2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own target
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;

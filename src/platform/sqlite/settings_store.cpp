@@ -585,6 +585,7 @@ bool SettingsStore::Save() {
         }
         pending_.clear();
         lastSaveError_.clear();
+        ++commits_;
         return true;
     }
     lastSaveError_ = "could not write " + path_.string() + ": " + error;

@@ -18,12 +18,13 @@ MainMenuPanel BuildMainMenuPanel(const Component* canvas) {
     UiBuild::Label(menu, "Title", UiAnchors::TopLeft(), {40, -14}, {400, 68}, "Clear Round", 52);
     BuildCashLabel(menu);
 
-    // A column from under the title down, short enough for a phone held sideways (520 units high).
-    const Vector2 size{300, 58};
+    // A column from under the title down, short enough for a phone held sideways (520 units high);
+    // 64 units keep every button a 48 px touch target there.
+    const Vector2 size{300, 64};
     float y = -88;
-    auto next = [&](float height = 58) {
+    auto next = [&](float height = 64) {
         const float at = y;
-        y -= height + 6;
+        y -= height + 4;
         return Vector2{60, at};
     };
     out.play = ClickButton(menu, "PlayButton", UiAnchors::TopLeft(), next(64), {300, 64}, "Play", nullptr);
