@@ -14,6 +14,8 @@ constexpr float kLookAhead = 0.35f;
 constexpr float kSteerOn = 3.0f;
 // The turn taken while an edge arrow shows, degrees.
 constexpr float kHardTurn = 40.0f;
+// A track bending further round than this, by its farthest dash in sight, is ridden at the turning gear.
+constexpr float kSharpBend = 25.0f;
 // Which dash of the ground track is aimed at: this many beyond the nearest in sight.
 constexpr size_t kTrackAhead = 4;
 // A turn asked for with the keys builds over about this long: a rider steers for where the way
@@ -132,6 +134,8 @@ HumanRider::Percept HumanRider::Perceive(const ScreenView& view, float now) {
         const size_t k = dashes.size() > kTrackAhead ? dashes.size() - 1 - kTrackAhead : 0;
         aimX = dashes[k]->rect.center().x;
         p.aim = true;
+        // How far round the track bends by its farthest dash in sight: a sharp bend is ridden slower.
+        p.bend = std::atan((dashes.front()->rect.center().x - p.horseX) / p.focal) * 180.0f / kPi;
     } else if (n > 0) {
         // Along the line, as far ahead as the eye looks, never past its ends.
         aimX = points[0].x;
@@ -322,7 +326,7 @@ void HumanRider::Gear(float now) {
     // The last strides before a take-off are ridden in one gear, as a rider would.
     if (armed && s.takeoff && s.takeoffGap < kSettledGap) return;
     int want = cruiseGear;
-    if (s.aim && std::fabs(s.aimAngle) > 35.0f) want = turnGear;
+    if ((s.aim && std::fabs(s.aimAngle) > 35.0f) || std::fabs(s.bend) > kSharpBend) want = turnGear;
     if (s.gear == want) return;
     Tap(s.gear < want ? KeyCode::W : KeyCode::S, now);
     nextGearAt = now + Reaction() + 0.2f;

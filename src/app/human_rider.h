@@ -46,6 +46,7 @@ public:
         // Heading to take, degrees right of the horse's, and whether anything showed it.
         bool aim = false;
         float aimAngle = 0;
+        float bend = 0;     // degrees round to the ground track's farthest dash in sight
         int turnArrow = 0;  // -1 left, +1 right, 0 none
         int ring = 0;       // 0 unseen, 1 red, 2 yellow, 3 green
         bool takeoff = false;
