@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -204,4 +206,20 @@ void FoundFiles::KeepAsFound(const fs::path& aside) const {
     const bool played = journal && !journal->empty() && JournalMismatch().empty();
     const fs::path journalAside = aside.string() + "-journal";
     if (played && !Exists(journalAside)) WriteDurably(journalAside, *journal);
+}
+
+std::string FoundFiles::ImmutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+            uri += static_cast<char>(c);
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    uri += "?immutable=1";
+    return uri;
 }

@@ -27,6 +27,9 @@ class FoundFiles {
 public:
     // Reads `file` and its side files; an absent (or unreadable) one stays empty.
     static FoundFiles Read(const std::filesystem::path& file);
+    // The URI that opens `file` as it lies, for reading only ("file:...?immutable=1", the path
+    // percent-encoded): SQLite then looks at no side file or lock and creates nothing beside it.
+    static std::string ImmutableUri(const std::filesystem::path& file);
 
     std::filesystem::path file;
     std::optional<std::string> db, journal, wal;

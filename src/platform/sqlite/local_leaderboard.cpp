@@ -469,18 +469,7 @@ private:
     bool OpenReadOnly() {
         std::error_code ec;
         if (!fs::is_regular_file(file_, ec)) return false;
-        std::string uri = "file:";
-        for (unsigned char c : file_.string()) {
-            if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
-                uri += static_cast<char>(c);
-            } else {
-                static constexpr char kHex[] = "0123456789ABCDEF";
-                uri += '%';
-                uri += kHex[c >> 4];
-                uri += kHex[c & 15];
-            }
-        }
-        uri += "?immutable=1";
+        const std::string uri = FoundFiles::ImmutableUri(file_);
         sqlite3* raw = nullptr;
         const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         Db db(raw);

@@ -254,18 +254,7 @@ struct SettingsStore::Database {
     // The file as it lies, for reading only: neither a side file nor a lock is looked at, nothing
     // is created beside it, so it opens where nothing can be written (a read-only folder, a full disk).
     Outcome LoadReadOnly(const fs::path& file, const std::string& vfs, KeyMap<Value>& rows) {
-        std::string uri = "file:";
-        for (unsigned char c : file.string()) {
-            if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
-                uri += static_cast<char>(c);
-            } else {
-                static constexpr char kHex[] = "0123456789ABCDEF";
-                uri += '%';
-                uri += kHex[c >> 4];
-                uri += kHex[c & 15];
-            }
-        }
-        uri += "?immutable=1";
+        const std::string uri = FoundFiles::ImmutableUri(file);
         int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                                  vfs.empty() ? nullptr : vfs.c_str());
         if (rc != SQLITE_OK) return Failure(db, rc, "cannot open it");
