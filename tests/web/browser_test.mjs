@@ -126,6 +126,10 @@ describe("the web version on a phone held sideways", () => {
     assert.deepEqual([layout.w, layout.h], [844, 390], "the canvas fills the page");
     assert.ok(layout.scroll <= 390, "the page does not scroll");
     assert.equal(layout.turn, "none", "no 'turn your phone' notice when held sideways");
+    // The first run's tutorial covers most of the menu (one flat panel): close it to see the menu.
+    const first = await waitForState((s) => findButton(s, "MainMenu", "PlayButton") || findButton(s, "TutorialPanel", "CloseButton"),
+      "the home menu or the tutorial");
+    if (findButton(first, "TutorialPanel", "CloseButton")) await tap("TutorialPanel", "CloseButton");
     // The picture itself: decoded in the page, colours counted at 5 bits a channel; the stable's
     // scene may still be fading in for a moment after the menu's buttons are up.
     const count = async () => page.evaluate(async (data) => {
