@@ -71,8 +71,12 @@ TEST_P(TakeOff, JumpingAtTheBarClearsAndTheRingSaysNowForTheWholeWindow) {
         const float bar = line.Along(game_test::FindPath("TakeOffLine")->transform().position());
         const float along = line.Along(horse->transform().position());
         ASSERT_NEAR(bar, w.middle(), 0.01f) << "the bar lies at the middle of the gear's window";
-        if (along > w.from + margin) EXPECT_FALSE(cue->nowShown()) << "at " << along << ", before the window";
-        if (along < w.from - margin && along > w.to + margin) EXPECT_TRUE(cue->nowShown()) << "at " << along;
+        if (along > w.from + margin) {
+            EXPECT_FALSE(cue->nowShown()) << "at " << along << ", before the window";
+        }
+        if (along < w.from - margin && along > w.to + margin) {
+            EXPECT_TRUE(cue->nowShown()) << "at " << along;
+        }
         if (along <= bar + c.early * speed) jumped = legs->Jump();
     }
     ASSERT_TRUE(jumped);
