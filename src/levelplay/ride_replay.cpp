@@ -48,8 +48,10 @@ void RideReplay::Play() {
                 panel->SetActive(false);
             }
     }
-    if (NavigationGuide* guide = NavigationGuide::Instance; guide && !game->currentLevel().hurdles.empty())
+    if (NavigationGuide* guide = NavigationGuide::Instance; guide && !game->currentLevel().hurdles.empty()) {
+        if (!hiddenTarget_) hiddenTarget_ = guide->currentHurdle;
         guide->currentHurdle = game->currentLevel().hurdles.front();
+    }
     cash_ = penalties_ = judged_ = 0;
     shownTenths_ = -1;
     playback_.Begin(&round_, horse_.get());
@@ -185,8 +187,7 @@ void RideReplay::Close() {
     if (GameManager* game = GameManager::instance) {
         if (GameUI::instance)
             GameUI::instance->UpdateInfo(game->collectedCash, game->penalties, game->hurdlesCrossed, game->remainingTime);
-        if (NavigationGuide::Instance && !game->currentLevel().hurdles.empty())
-            NavigationGuide::Instance->currentHurdle = game->currentLevel().hurdles.back();
+        if (NavigationGuide::Instance && hiddenTarget_) NavigationGuide::Instance->currentHurdle = hiddenTarget_;
     }
     if (hiddenPanel_) hiddenPanel_->SetActive(true);
     hiddenPanel_ = nullptr;

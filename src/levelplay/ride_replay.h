@@ -54,6 +54,8 @@ private:
     RoundPlayback playback_;
     Ref<Locomotion> horse_;
     Ref<GameObject> hiddenPanel_;
+    // Where the guide pointed when the ride ended; it points there again after a replay.
+    Ref<GameObject> hiddenTarget_;
     std::vector<Bar> bars_;
     bool barsKnown_ = false;
     bool playing_ = false;
