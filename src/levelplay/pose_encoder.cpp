@@ -1,5 +1,6 @@
 #include "levelplay/pose_encoder.h"
 
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -18,13 +19,22 @@ void PoseEncoder::Reset(std::size_t capacityBytes) {
     for (int c = 0; c < kChannels; ++c) last_[c] = beforeLast_[c] = 0;
 }
 
-void PoseEncoder::PutBit(bool bit) {
-    if (bitInByte_ == 8) {
-        bytes_.push_back(0);
-        bitInByte_ = 0;
+void PoseEncoder::PutBit(bool bit) { PutBits(bit ? 1u : 0u, 1); }
+
+// The low `count` bits of `value`, highest first, filling the last byte before starting another.
+void PoseEncoder::PutBits(std::uint64_t value, int count) {
+    while (count > 0) {
+        if (bitInByte_ == 8) {
+            bytes_.push_back(0);
+            bitInByte_ = 0;
+        }
+        const int room = 8 - bitInByte_;
+        const int take = count < room ? count : room;
+        const auto bits = static_cast<std::uint8_t>((value >> (count - take)) & ((1u << take) - 1u));
+        bytes_.back() |= static_cast<std::uint8_t>(bits << (room - take));
+        bitInByte_ += take;
+        count -= take;
     }
-    if (bit) bytes_.back() |= static_cast<std::uint8_t>(0x80u >> bitInByte_);
-    ++bitInByte_;
 }
 
 // Zigzag (0, -1, 1, -2, ... as 0, 1, 2, 3, ...) then Elias gamma of that plus one: 0 takes one
@@ -33,10 +43,14 @@ void PoseEncoder::PutSigned(std::int64_t value) {
     const std::uint64_t zig = value < 0 ? (static_cast<std::uint64_t>(-(value + 1)) << 1) | 1u
                                         : static_cast<std::uint64_t>(value) << 1;
     const std::uint64_t n = zig + 1;
-    int bits = 0;
-    while ((n >> bits) > 1) ++bits;
-    for (int i = 0; i < bits; ++i) PutBit(false);
-    for (int i = bits; i >= 0; --i) PutBit(((n >> i) & 1u) != 0);
+    const int bits = std::bit_width(n) - 1;
+    // As many zeros as n has bits after its first: n written in 2 bits + 1 starts with them.
+    if (bits >= 32) {
+        PutBits(0, bits);
+        PutBits(n, bits + 1);
+    } else {
+        PutBits(n, 2 * bits + 1);
+    }
 }
 
 bool PoseEncoder::Append(Vector3 position, float yawDegrees) {

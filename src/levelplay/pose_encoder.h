@@ -29,6 +29,7 @@ public:
 
 private:
     void PutBit(bool bit);
+    void PutBits(std::uint64_t value, int count);
     void PutSigned(std::int64_t value);
 
     std::vector<std::uint8_t> bytes_;
