@@ -18,7 +18,7 @@ public:
     // The ghost's horse, inactive until it rides; carries a Locomotion and nothing that collides.
     Ref<GameObject> horse;
     Ref<Text> splitLabel;
-    float opacity = 0.35f;
+    float opacity = 0.5f;
     float splitSeconds = 3.0f;
 
     // "−0.8 s", "+1.2 s", "0.0 s": the difference in seconds, to a tenth, with a true minus sign.

@@ -60,6 +60,10 @@ void RideReplay::Play() {
     Time::SetTimeScale(1.0f);
     if (pauseLabel) pauseLabel->text = "Pause";
     if (controls) controls->SetActive(true);
+    if (ridingControls && ridingControls->activeSelf()) {
+        ridingControls->SetActive(false);
+        hidControls_ = true;
+    }
     StepOnce();
     ShowTallies();
 }
@@ -184,6 +188,8 @@ void RideReplay::Close() {
     paused_ = false;
     Time::SetTimeScale(1.0f);
     if (controls) controls->SetActive(false);
+    if (hidControls_ && ridingControls) ridingControls->SetActive(true);
+    hidControls_ = false;
     if (GameManager* game = GameManager::instance) {
         if (GameUI::instance)
             GameUI::instance->UpdateInfo(game->collectedCash, game->penalties, game->hurdlesCrossed, game->remainingTime);

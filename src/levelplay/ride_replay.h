@@ -19,6 +19,8 @@ class RideReplay : public Component {
 public:
     // The replay's own controls, shown while it plays.
     Ref<GameObject> controls;
+    // The riding controls, out of the way while a replay plays.
+    Ref<GameObject> ridingControls;
     Ref<Text> clockLabel;
     Ref<Text> pauseLabel;
     // How far before a fence a skip lands, in seconds.
@@ -54,6 +56,7 @@ private:
     RoundPlayback playback_;
     Ref<Locomotion> horse_;
     Ref<GameObject> hiddenPanel_;
+    bool hidControls_ = false;
     // Where the guide pointed when the ride ended; it points there again after a replay.
     Ref<GameObject> hiddenTarget_;
     std::vector<Bar> bars_;

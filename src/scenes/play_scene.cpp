@@ -352,11 +352,13 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     Button* start = BuildStartButton(canvas, b.joystick);
     ui->startButton = start->gameObject();
     const PausePanel pause = BuildPausePanel(canvas, ui);
-    b.ghostSplit = UiBuild::Label(canvas, "GhostSplit", UiAnchors::Top(), {0, -150}, {320, 52}, "", 44);
+    // Under the pause button, clear of the display's row and of the guide's ring.
+    b.ghostSplit = UiBuild::Label(canvas, "GhostSplit", UiAnchors::TopRight(), {-20, -104}, {240, 52}, "", 40);
     b.ghostSplit->raycastTarget = false;
     b.ghostSplit->gameObject()->SetActive(false);
     auto* replay = canvas->gameObject()->AddComponent<RideReplay>();
     const ReplayPanel replayControls = BuildReplayPanel(canvas, replay);
+    replay->ridingControls = b.joystick->riderUI;
     const LevelCompletePanel won = BuildLevelCompletePanel(canvas, ui, replay);
     const LevelFailPanel lost = BuildLevelFailPanel(canvas, ui, replay);
     const ChapterUnlockedPanel unlocked = BuildChapterUnlockedPanel(canvas, manager);
