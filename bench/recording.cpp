@@ -5,7 +5,8 @@
 // - BM_GhostStep: the ghost's step (the next pose of the best round decoded and shown), after a
 //   won round of level 1 has been kept.
 // A frame at 60 frames a second holds 0.83 fixed steps on average, so a step's cost bounds a
-// frame's. Figures are read by people, never asserted.
+// frame's. "us_per_step" is in microseconds (the library appends an "s" to inverted rates).
+// Figures are read by people, never asserted.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,6 +1,5 @@
 #include "levelplay/pose_encoder.h"
 
-#include <bit>
 #include <cmath>
 
 namespace {
@@ -43,7 +42,7 @@ void PoseEncoder::PutSigned(std::int64_t value) {
     const std::uint64_t zig = value < 0 ? (static_cast<std::uint64_t>(-(value + 1)) << 1) | 1u
                                         : static_cast<std::uint64_t>(value) << 1;
     const std::uint64_t n = zig + 1;
-    const int bits = std::bit_width(n) - 1;
+    const int bits = 63 - __builtin_clzll(n);  // n >= 1
     // As many zeros as n has bits after its first: n written in 2 bits + 1 starts with them.
     if (bits >= 32) {
         PutBits(0, bits);

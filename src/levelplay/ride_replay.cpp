@@ -25,7 +25,7 @@ std::string ReplayClock(int tenths) {
 void RideReplay::Play() {
     GameManager* game = GameManager::instance;
     RideRecorder* recorder = RideRecorder::instance;
-    if (!game || !recorder || !game->rider) return;
+    if (playing_ || !game || !recorder || !game->rider) return;
     recorder->Finish();
     const RideRecording* round = recorder->round();
     if (!round || round->steps == 0) return;
