@@ -1,5 +1,7 @@
 #include "app/game_setup.h"
 
+#include "platform/files.h"
+
 #include <unistd.h>
 
 #include <array>
@@ -145,6 +147,7 @@ std::unique_ptr<GameSetup> GameSetup::Create(const Settings& settings, std::stri
 
     g->store_ = SettingsStore::Open(g->dataFolder_);
     Store::Install(g->store_.get());
+    DataFiles::Install(g->dataFolder_);
     const std::string boardServer = GameConfig::LeaderboardServer();
     std::unique_ptr<GameServicesClient> board =
         boardServer.empty() ? MakeLocalLeaderboard(g->dataFolder_, DefaultLocalPlayerName())
@@ -187,6 +190,7 @@ GameSetup::~GameSetup() {
     Web::Install(nullptr);
     GameServices::Install(nullptr);
     Store::Install(nullptr);
+    DataFiles::Install({});
     ResetGameStatics();  // every setup starts as a launch of the app does
 }
 

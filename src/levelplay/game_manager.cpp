@@ -66,7 +66,10 @@ void GameManager::ShowTallies() {
     GameUI::instance->UpdateInfo(collectedCash, penalties, hurdlesCrossed, remainingTime);
 }
 
-void GameManager::StartTimer() { InvokeRepeating(&GameManager::SecondDown, 1.0f, 1.0f); }
+void GameManager::StartTimer() {
+    timerStarted_ = true;
+    InvokeRepeating(&GameManager::SecondDown, 1.0f, 1.0f);
+}
 
 void GameManager::SecondDown() {
     --remainingTime;
@@ -134,6 +137,7 @@ void GameManager::SetLevelComplete() {
         return;
     }
     isGameOver = true;
+    completed_ = true;
     HaltHorse();
     CancelInvoke(&GameManager::SecondDown);
 

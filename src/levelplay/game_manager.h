@@ -47,6 +47,11 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // The countdown has been started (the ride is under way, or was).
+    bool timerStarted() const { return timerStarted_; }
+    // The ride ended complete (isGameOver tells that it ended).
+    bool completed() const { return completed_; }
+
     static void ResetStatics() {
         instance = nullptr;
         LevelNo = 7;
@@ -54,6 +59,8 @@ public:
     }
 
 private:
+    bool timerStarted_ = false;
+    bool completed_ = false;
     void ShowTallies();
     // The ridden horse stops, and takes no more gears, jumps or steering.
     void HaltHorse();

@@ -26,6 +26,7 @@ public:
     // Judged, clean or knocked. A knocked hurdle removes its component, so its object carries
     // none from then on.
     bool judged() const { return judged_; }
+    bool knocked() const { return judged_ && hadCollisions; }
 
 private:
     friend class HurdlePipe;

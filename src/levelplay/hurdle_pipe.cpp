@@ -1,6 +1,7 @@
 #include "levelplay/hurdle_pipe.h"
 
 #include "levelplay/hurdle.h"
+#include "levelplay/ride_recorder.h"
 
 void HurdlePipe::FindHurdle() {
     Transform* parent = transform().parent();
@@ -14,6 +15,8 @@ void HurdlePipe::OnCollisionEnter(const Collision& /*contact*/) {
     // judged knocked has removed its component and is not found again.
     if (!hurdle) FindHurdle();
     if (hurdle) hurdle->hadCollisions = true;
+    // The bar falls from this contact on: the round's recording notes which bar and when.
+    if (RideRecorder* recorder = RideRecorder::instance) recorder->BarFell(gameObject());
     // Each bar reports once.
     Object::Destroy(this);
 }

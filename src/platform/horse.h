@@ -52,6 +52,18 @@ using Vector2Reference = ValueReference<Vector2>;
 
 // ---- locomotion ---------------------------------------------------------------------------------
 
+// What a horse shows at one step, as a replay or a ghost sets it: where it is, its heading, its
+// gear and gait, and how far through a jump it is.
+struct LocomotionPose {
+    Vector3 position;
+    float yaw = 0;  // degrees about y, 0 along +z
+    int gear = 0;
+    float speed = 0;
+    float gaitPhase = 0;
+    bool airborne = false;
+    float jumpProgress = 0;
+};
+
 // Runs, turns and jumps on the ground plane by moving a kinematic Rigidbody in FixedUpdate, so that
 // it makes contacts and enters triggers as it goes. The root stays at groundHeight except in a jump.
 // Colliders on the layers of `solidLayers` stop it: the move along the ground is swept as a ball of
@@ -116,6 +128,11 @@ public:
     // turns.
     void Halt();
     bool halted() const { return halted_; }
+    // Shows the pose and stops simulating: from now on only Pose moves the horse, until
+    // EndPose, from which it rides on (a halted horse stays halted, at a standstill).
+    void Pose(const LocomotionPose& pose);
+    void EndPose();
+    bool posed() const { return posed_; }
 
     float speed() const { return speed_; }           // along the ground, units per second
     float gaitPhase() const { return phase_; }       // 0..1, once per stride; holds in the air
@@ -142,6 +159,7 @@ private:
     float jumpRise_ = 0;
     float jumpFall_ = 0;
     bool halted_ = false;
+    bool posed_ = false;
 };
 
 // Keys for the horse: W or Up a gear up, S or Down a gear down, Space to jump. While the

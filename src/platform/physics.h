@@ -99,6 +99,17 @@ public:
     bool IsSleeping() const;
     // True once a fallOnFirstContact body has had its contact.
     bool hasFallen() const { return fallen_; }
+    // A fallOnFirstContact body falls from the next step on as if it had been touched now; a
+    // replay lets a bar fall when it fell in the ride.
+    void Fall() {
+        if (fallOnFirstContact && !isKinematic) fallen_ = true;
+    }
+    // Rests again where its Transform is, still, waiting for a first contact: a replay puts a
+    // knocked bar back up before the round is ridden again.
+    void Rest() {
+        fallen_ = false;
+        velocity_ = angularVelocity_ = Vector3{};
+    }
 
     void OnEnable() override;
     void OnDisable() override;

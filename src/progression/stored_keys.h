@@ -15,6 +15,7 @@
 // | "vol_sfx"           | float         | 0 (dB)          | effects level, as vol_music                    |
 // | "steering_help"     | int           | 1               | steering help on (1) or off (0)                |
 // | "course_plan"       | int           | 1               | course plan on the ride display on (1) or off  |
+// | "ghost"             | int           | 1               | ghost of the best clean round on (1) or off (0)|
 // | "prompt_sign_in"    | int           | —               | the game-services client's own; never touched  |
 //
 // A presence flag is written as the integer 1 and only ever tested with HasKey.
@@ -45,6 +46,7 @@ inline constexpr float kVolumeDefault = 0.0f;
 
 inline constexpr const char* kSteeringHelp = "steering_help";
 inline constexpr const char* kCoursePlan = "course_plan";
+inline constexpr const char* kGhost = "ghost";
 inline constexpr int kOnDefault = 1;
 
 // Reserved for the game-services client; listed so no game key collides with it.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "levelplay/ride_recorder.h"
 #include "levelplay/course_plan.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
@@ -39,6 +40,7 @@ void ResetGameStatics() {
     GameManager::ResetStatics();
     GameUI::ResetStatics();
     NavigationGuide::ResetStatics();
+    RideRecorder::ResetStatics();
     CoursePlan::ResetStatics();
     HomeCamera::ResetStatics();
     RiderSelection::ResetStatics();

@@ -12,6 +12,7 @@
 #include "levelplay/course_plan.h"
 #include "levelplay/fence_number.h"
 #include "levelplay/game_ui.h"
+#include "levelplay/ghost_rider.h"
 #include "levelplay/ground_track.h"
 #include "levelplay/hurdle.h"
 #include "levelplay/hurdle_pipe.h"
@@ -19,6 +20,8 @@
 #include "levelplay/level.h"
 #include "levelplay/navigation_guide.h"
 #include "levelplay/power_up.h"
+#include "levelplay/ride_recorder.h"
+#include "levelplay/ride_replay.h"
 #include "levelplay/take_off_cue.h"
 #include "platform/horse.h"
 #include "platform/log.h"
@@ -39,6 +42,7 @@
 #include "scenes/play/level_complete_panel.h"
 #include "scenes/play/level_fail_panel.h"
 #include "scenes/play/pause_panel.h"
+#include "scenes/play/replay_panel.h"
 #include "scenes/play/ride_display_panel.h"
 #include "scenes/play/riding_controls_panel.h"
 #include "scenes/play/start_button.h"
@@ -64,6 +68,7 @@ struct Built {
     std::vector<Level> levels;
     std::vector<GameObject*> horses;
     SteeringJoystick* joystick = nullptr;
+    Text* ghostSplit = nullptr;
 };
 
 // The level that will be ridden: LevelNo, unless the data has fewer courses.
@@ -322,6 +327,20 @@ void BuildGroundTrack() {
     }
 }
 
+// The ghost: a horse without a collider, inactive until it rides, and its split at each fence,
+// under the display's row.
+void BuildGhost(GameObject* firstHorse, Text* split) {
+    GameObject* horse = GameObject::Create("GhostHorse");
+    horse->transform().SetPositionAndRotation(firstHorse->transform().position(), firstHorse->transform().rotation());
+    auto* legs = horse->AddComponent<Locomotion>();
+    // Driven by nothing the player touches: its poses come from the recorded round.
+    legs->steering = Vector2Reference(Vector2{0, 0});
+    horse->SetActive(false);
+    auto* ghost = GameObject::Create("Ghost")->AddComponent<GhostRider>();
+    ghost->horse = horse;
+    ghost->splitLabel = split;
+}
+
 // The ride display and its panels, in draw order: later ones lie above earlier ones.
 void BuildRideDisplay(Built& b, GameManager* manager) {
     Canvas* canvas = UiBuild::Canvas("RideCanvas");
@@ -333,8 +352,15 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     Button* start = BuildStartButton(canvas, b.joystick);
     ui->startButton = start->gameObject();
     const PausePanel pause = BuildPausePanel(canvas, ui);
-    const LevelCompletePanel won = BuildLevelCompletePanel(canvas, ui);
-    const LevelFailPanel lost = BuildLevelFailPanel(canvas, ui);
+    // Under the pause button, clear of the display's row and of the guide's ring.
+    b.ghostSplit = UiBuild::Label(canvas, "GhostSplit", UiAnchors::TopRight(), {-20, -104}, {240, 52}, "", 40);
+    b.ghostSplit->raycastTarget = false;
+    b.ghostSplit->gameObject()->SetActive(false);
+    auto* replay = canvas->gameObject()->AddComponent<RideReplay>();
+    const ReplayPanel replayControls = BuildReplayPanel(canvas, replay);
+    replay->ridingControls = b.joystick->riderUI;
+    const LevelCompletePanel won = BuildLevelCompletePanel(canvas, ui, replay);
+    const LevelFailPanel lost = BuildLevelFailPanel(canvas, ui, replay);
     const ChapterUnlockedPanel unlocked = BuildChapterUnlockedPanel(canvas, manager);
     // Music and effects only: its first frame runs with the scene's, then it waits for the pause
     // panel's Sound button, above which it lies.
@@ -344,7 +370,7 @@ void BuildRideDisplay(Built& b, GameManager* manager) {
     // Return goes on (start, OK, next level, try again); Escape or P pauses and resumes.
     auto* keys = canvas->gameObject()->AddComponent<KeyShortcuts>();
     keys->Bind(KeyCode::Return, {unlocked.ok, won.next, lost.retry, start});
-    keys->Bind(KeyCode::Escape, {sound.close, pause.resume, display.pause});
+    keys->Bind(KeyCode::Escape, {sound.close, replayControls.close, pause.resume, display.pause});
     keys->Bind(KeyCode::P, {pause.resume, display.pause});
 }
 }  // namespace
@@ -383,12 +409,14 @@ void BuildPlayScene(Scene& scene, const GameData& data) {
     GameObject* managerObject = GameObject::Create("GameManager");
     auto* manager = managerObject->AddComponent<GameManager>();
     AddRideSounds(managerObject);
+    managerObject->AddComponent<RideRecorder>();
     manager->chapters = {meadow, arena};
     for (GameObject* h : b.horses) manager->horses.push_back(h);
     for (GameObject* r : riders) manager->riders.push_back(r);
     manager->waypoints = waypoints;
 
     BuildRideDisplay(b, manager);
+    BuildGhost(b.horses.front(), b.ghostSplit);
     b.joystick->axisValue.UseVariable(steering);
     b.joystick->pressed.UseVariable(std::make_shared<SharedBool>());
 

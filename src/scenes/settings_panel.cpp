@@ -101,6 +101,10 @@ SettingsPanel BuildSettingsPanel(const Component* canvas, bool full, bool screen
         s->coursePlanToggle->onValueChanged.AddListener([ref = Ref<Settings>(s)](bool on) {
             if (Settings* t = ref.get()) t->ToggleCoursePlan(on);
         });
+        s->ghostToggle = Choice(aids, "Ghost", 2, "Ghost");
+        s->ghostToggle->onValueChanged.AddListener([ref = Ref<Settings>(s)](bool on) {
+            if (Settings* t = ref.get()) t->ToggleGhost(on);
+        });
     }
 
     out.close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 60}, {240, 70}, "Done",

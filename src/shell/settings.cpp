@@ -78,6 +78,11 @@ void Settings::ToggleCoursePlan(bool isOn) {
     Store::Save();
 }
 
+void Settings::ToggleGhost(bool isOn) {
+    Store::SetInt(StoredKeys::kGhost, isOn ? 1 : 0);
+    Store::Save();
+}
+
 void Settings::Start() {
     // Tilt is the steering of a player who has not seen the tutorial yet.
     if (!Store::HasKey(StoredKeys::kTutorial)) {
@@ -99,5 +104,6 @@ void Settings::Start() {
     if (steeringHelpToggle)
         steeringHelpToggle->SetIsOn(Store::GetInt(StoredKeys::kSteeringHelp, StoredKeys::kOnDefault) != 0);
     if (coursePlanToggle) coursePlanToggle->SetIsOn(Store::GetInt(StoredKeys::kCoursePlan, StoredKeys::kOnDefault) != 0);
+    if (ghostToggle) ghostToggle->SetIsOn(Store::GetInt(StoredKeys::kGhost, StoredKeys::kOnDefault) != 0);
     gameObject()->SetActive(false);
 }

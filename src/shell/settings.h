@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel: music and effects on or off, the steering method (tilt, buttons or slider)
-// the graphics quality, and the riding aids (the steering help and the course plan on the ride
-// display, both on unless switched off). Each change is stored and flushed at once. The panel starts active in
+// the graphics quality, and the riding aids (the steering help, the course plan on the ride
+// display and the ghost of the best round, all on unless switched off). Each change is stored and flushed at once. The panel starts active in
 // its scene: its first frame sets the toggles from the store and hides it.
 //
 // The toggles tell the handlers who they are through scene data: a steering toggle passes itself to
@@ -25,6 +25,7 @@ public:
     // Riding aids; a reduced panel leaves them unset too.
     Ref<Toggle> steeringHelpToggle;
     Ref<Toggle> coursePlanToggle;
+    Ref<Toggle> ghostToggle;
 
     void SetMusicVolume(float vol);
     void SetSFXVolume(float vol);
@@ -37,6 +38,7 @@ public:
     void ToggleQuality(bool isOn);
     void ToggleSteeringHelp(bool isOn);
     void ToggleCoursePlan(bool isOn);
+    void ToggleGhost(bool isOn);
 
     void Start() override;
 

@@ -112,7 +112,7 @@ FontBake BakeFonts() {
     FontBake out;
     out.atlas = IM_NEW(ImFontAtlas)();
     static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2195, 0x25A0, 0x25FF,
-                                     0x2713, 0x2717, 0x20AC, 0x20AC, 0};
+                                     0x2212, 0x2212, 0x2713, 0x2717, 0x20AC, 0x20AC, 0};
     std::filesystem::path regular, boldPath;
     for (const char* folder : kFontFolders) {
         if (std::filesystem::exists(std::filesystem::path(folder) / "DejaVuSans.ttf")) {

@@ -78,7 +78,29 @@ Vector3 Locomotion::SweptMove(Vector3 from, Vector3 move) const {
     return from;
 }
 
+void Locomotion::Pose(const LocomotionPose& pose) {
+    posed_ = true;
+    gear_ = Mathf::Clamp(pose.gear, 0, kGearCount - 1);
+    speed_ = pose.speed;
+    phase_ = pose.gaitPhase;
+    airborne_ = pose.airborne;
+    jumpLength_ = jumpLengths[gear_] > 0 ? jumpLengths[gear_] : 1.0f;
+    travelled_ = airborne_ ? Mathf::Clamp01(pose.jumpProgress) * jumpLength_ : 0.0f;
+    transform().SetPositionAndRotation(pose.position, Quaternion::Euler(0, pose.yaw, 0));
+}
+
+void Locomotion::EndPose() {
+    posed_ = false;
+    airborne_ = false;
+    travelled_ = 0;
+    if (halted_) {
+        gear_ = 0;
+        speed_ = 0;
+    }
+}
+
 void Locomotion::FixedUpdate() {
+    if (posed_) return;
     const float dt = Time::fixedDeltaTime();
     Transform& t = transform();
     const Vector2 input = steering.Value();

@@ -1,12 +1,13 @@
 #pragma once
-// The panel of a lost ride: the ride's penalties against the allowance; home and restart.
+// The panel of a lost ride: the ride's penalties against the allowance; home, replay and restart.
 #include "platform/ui.h"
 
 class GameUI;
+class RideReplay;
 
 struct LevelFailPanel {
     Button* retry = nullptr;
 };
 
 // Hidden until it shows itself; set as `ui`'s level-fail panel.
-LevelFailPanel BuildLevelFailPanel(const Component* canvas, GameUI* ui);
+LevelFailPanel BuildLevelFailPanel(const Component* canvas, GameUI* ui, RideReplay* replay);

@@ -1,0 +1,137 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path& Folder() {
+    static fs::path folder;
+    return folder;
+}
+std::map<std::string, std::string, std::less<>>& Memory() {
+    static std::map<std::string, std::string, std::less<>> files;
+    return files;
+}
+
+std::string Stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+}  // namespace
+
+void DataFiles::Install(const fs::path& folder) { Folder() = folder; }
+
+const fs::path& DataFiles::folder() { return Folder(); }
+
+DataFiles::ReadResult DataFiles::Read(std::string_view name, std::string& bytes, std::string& error) {
+    bytes.clear();
+    if (Folder().empty()) {
+        auto it = Memory().find(name);
+        if (it == Memory().end()) return ReadResult::Missing;
+        bytes = it->second;
+        return ReadResult::Read;
+    }
+    const fs::path path = Folder() / std::string(name);
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) return ReadResult::Missing;
+    // A named pipe or a folder in its place would block or fail the read: refuse it.
+    if (ec || st.type() != fs::file_type::regular) {
+        error = path.string() + " is not a regular file";
+        return ReadResult::Failed;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (!in.good() && !in.eof()) {
+        error = "cannot read " + path.string();
+        return ReadResult::Failed;
+    }
+    bytes = all.str();
+    return ReadResult::Read;
+}
+
+bool DataFiles::Write(std::string_view name, std::string_view bytes, std::string& error) {
+    if (Folder().empty()) {
+        Memory()[std::string(name)] = std::string(bytes);
+        return true;
+    }
+    if (!MakeFolderDurably(Folder(), error)) return false;
+    const fs::path path = Folder() / std::string(name);
+    const fs::path temp = Folder() / (std::string(name) + ".new");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write " + temp.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ::close(fd);
+    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(written ? errno : savedErrno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncFolder(Folder());
+    return true;
+}
+
+std::string DataFiles::SetAside(std::string_view name, std::string& error) {
+    const std::string aside = std::string(name) + ".damaged-" + Stamp();
+    if (Folder().empty()) {
+        auto it = Memory().find(name);
+        if (it == Memory().end()) {
+            error = std::string(name) + " does not exist";
+            return {};
+        }
+        Memory()[aside] = std::move(it->second);
+        Memory().erase(it);
+        return aside;
+    }
+    std::error_code ec;
+    fs::rename(Folder() / std::string(name), Folder() / aside, ec);
+    if (ec) {
+        error = "cannot set " + (Folder() / std::string(name)).string() + " aside: " + ec.message();
+        return {};
+    }
+    SyncFolder(Folder());
+    return aside;
+}
+
+void DataFiles::ClearMemory() { Memory().clear(); }
