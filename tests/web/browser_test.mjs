@@ -77,7 +77,7 @@ async function tap(panel, name, timeoutMs = 15000) {
 async function open() {
   await page.goto(base, { waitUntil: "load" });
   await waitForState((s) => s.scene === "Home" && (findButton(s, "MainMenu", "PlayButton") || findButton(s, "TutorialPanel", "CloseButton")),
-    "the home menu");
+    "the home menu (or the first run's tutorial over it)");
 }
 
 // The shared leaderboard for the suite: a private redis-server on a Unix socket and the board
@@ -158,6 +158,11 @@ describe("the web version on a phone held sideways", () => {
     assert.deepEqual([layout.w, layout.h], [844, 390], "the canvas fills the page");
     assert.ok(layout.scroll <= 390, "the page does not scroll");
     assert.equal(layout.turn, "none", "no 'turn your phone' notice when held sideways");
+    // The first run's tutorial lies over the menu until it is closed; closing it is kept (in
+    // IndexedDB) before the next test reloads the page.
+    const flushed = (await waitForState(() => true, "state")).flushesEnded;
+    await tap("TutorialPanel", "CloseButton");
+    await waitForState((s) => s.flushesEnded > flushed && findButton(s, "MainMenu", "PlayButton"), "the home menu, the tutorial's end kept");
     // The picture itself: decoded in the page, colours counted at 5 bits a channel; the stable's
     // scene may still be fading in for a moment after the menu's buttons are up.
     const count = async () => page.evaluate(async (data) => {
@@ -190,8 +195,7 @@ describe("the web version on a phone held sideways", () => {
   });
 
   it("goes back a panel with the browser's back button", async () => {
-    // The first run's tutorial lies over the menu until it is closed.
-    await tap("TutorialPanel", "CloseButton");
+    await waitForState((s) => findButton(s, "MainMenu", "PlayButton"), "the home menu");
     await tap("MainMenu", "PlayButton");
     // The first touch started the sound (browsers keep it suspended until one).
     assert.equal(await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state), "running");

@@ -37,7 +37,7 @@ LeaderboardPanel BuildLeaderboardPanel(const Component* canvas) {
 
     GameObject* rootObject = root->gameObject();
     // 64 units keep it a 48 px touch target on a phone held sideways.
-    Button* close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 34}, {220, 64}, "Close",
+    Button* close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 20}, {220, 64}, "Close",
                                 WeakCall(rootObject, &GameObject::SetActive, false));
     rootObject->SetActive(false);
     return LeaderboardPanel{rootObject, manager, close};
