@@ -77,7 +77,6 @@
     history.pushState({ clearRound: true }, "");
   });
 
-
   page.state = {};
   page.report = "";
   Module["crSetReport"] = function (text) {
