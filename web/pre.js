@@ -63,16 +63,20 @@
     Module["crOrientation"] = { beta: e.beta, gamma: e.gamma };
   });
 
+  var page = (window.clearRound = window.clearRound || {});
+  page.stopped = false;
+
   // The browser's back button goes back a panel: the page keeps one entry of its own in the
   // history and puts it back after each press.
   Module["crBackPresses"] = 0;
   history.pushState({ clearRound: true }, "");
   window.addEventListener("popstate", function () {
+    // Once the game has stopped, back is the browser's own: the next press leaves the page.
+    if (page.stopped) return;
     Module["crBackPresses"]++;
     history.pushState({ clearRound: true }, "");
   });
 
-  var page = (window.clearRound = window.clearRound || {});
   page.state = {};
   page.report = "";
   Module["crSetReport"] = function (text) {
@@ -88,6 +92,28 @@
     var el = document.getElementById("loading");
     if (el) el.style.display = "none";
   };
+  // The game has quit (a page cannot close its tab): the sound stops, what is in memory goes to
+  // IndexedDB once more, and only then does the page say the game has stopped and offer to start
+  // it again, so that closing the tab at that point loses nothing.
+  Module["crStop"] = function (why) {
+    page.stopped = true;
+    var audio = Module["SDL2"] && Module["SDL2"].audioContext;
+    if (audio && audio.state === "running") audio.suspend();
+    Module["crFlush"]();
+    (function shown() {
+      if (storage.running || storage.again) return setTimeout(shown, 50);
+      var reason = why || storage.error;
+      var text = "Clear Round has stopped. " +
+        (reason ? "Your last progress could not be kept: " + reason + "." : "Your progress is saved in this browser.");
+      var el = document.getElementById("stopped-text");
+      if (el) el.textContent = text;
+      var box = document.getElementById("stopped");
+      if (box) box.style.display = "flex";
+      Module["crSetReport"](text + "\n");
+      page.stoppedShown = true;
+    })();
+  };
+
   // The game's log goes to the console as warnings (its error lines begin with "ERROR"); the
   // console's errors are left to faults of the page itself.
   Module["print"] = function (text) { console.log(text); };

@@ -1,7 +1,10 @@
 // The web version in a real browser: Debian's Chromium, headless, driven through puppeteer-core,
 // emulating a phone held sideways (844x390 CSS pixels, touch, device orientation). The page is
 // served by scripts/web_serve.py from the built folder; one browser profile (and so one IndexedDB)
-// lasts the whole suite, as one player's phone would.
+// lasts the whole suite, as one player's phone would: the first evening of a player, from the
+// tutorial through the stable and level 1 to the next level, a win posted to a live shared
+// leaderboard (the release build's service over its own redis-server) and read back on the page,
+// a reload that keeps it all, and Quit.
 //   CLEARROUND_NODE_PREFIX=DIR node tests/web/browser_test.mjs BUILD_DIR   (run_browser_tests.sh does it)
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -74,7 +77,32 @@ async function tap(panel, name, timeoutMs = 15000) {
 async function open() {
   await page.goto(base, { waitUntil: "load" });
   await waitForState((s) => s.scene === "Home" && (findButton(s, "MainMenu", "PlayButton") || findButton(s, "TutorialPanel", "CloseButton")),
-    "the home menu");
+    "the home menu (or the first run's tutorial over it)");
+}
+
+// The shared leaderboard for the suite: a private redis-server on a Unix socket and the board
+// service (the release build's clearround-board) on a free loopback port, answering the page's
+// origin only. Resolves to the service's address.
+const BOARD_ID = "CgkIcr0und0001EAIQ";
+const boardExe = process.env.CLEARROUND_BOARD_EXE || path.join(here, "../../build/release/clearround-board");
+const helpers = [];
+async function startBoard(origin) {
+  const dir = mkdtempSync(path.join(tmpdir(), "clearround-board-"));
+  const sock = path.join(dir, "redis.sock");
+  const redis = spawn("redis-server", ["--port", "0", "--unixsocket", sock, "--unixsocketperm", "700", "--save", "",
+                                       "--appendonly", "no", "--dir", dir], { stdio: "ignore" });
+  helpers.push({ proc: redis, dir });
+  const board = spawn(boardExe, ["--redis", "unix:" + sock, "--board", BOARD_ID, "--port", "0", "--startup-wait", "20",
+                                 "--allow-origin", origin], { stdio: ["ignore", "pipe", "inherit"] });
+  helpers.push({ proc: board });
+  return new Promise((resolve, reject) => {
+    board.stdout.on("data", (d) => {
+      const m = /listening on (\S+:\d+)/.exec(String(d));
+      if (m) resolve("http://" + m[1]);
+    });
+    board.on("exit", (code) => reject(new Error(`the board service (${boardExe}) stopped with status ${code}`)));
+    redis.on("error", (e) => reject(new Error("redis-server could not start: " + e.message)));
+  });
 }
 
 function watch(p) {
@@ -113,6 +141,10 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
   if (server) server.kill();
+  for (const h of helpers.reverse()) {
+    h.proc.kill();
+    if (h.dir) rmSync(h.dir, { recursive: true, force: true });
+  }
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
@@ -126,10 +158,11 @@ describe("the web version on a phone held sideways", () => {
     assert.deepEqual([layout.w, layout.h], [844, 390], "the canvas fills the page");
     assert.ok(layout.scroll <= 390, "the page does not scroll");
     assert.equal(layout.turn, "none", "no 'turn your phone' notice when held sideways");
-    // The first run's tutorial covers most of the menu (one flat panel): close it to see the menu.
-    const first = await waitForState((s) => findButton(s, "MainMenu", "PlayButton") || findButton(s, "TutorialPanel", "CloseButton"),
-      "the home menu or the tutorial");
-    if (findButton(first, "TutorialPanel", "CloseButton")) await tap("TutorialPanel", "CloseButton");
+    // The first run's tutorial lies over the menu until it is closed; closing it is kept (in
+    // IndexedDB) before the next test reloads the page.
+    const flushed = (await waitForState(() => true, "state")).flushesEnded;
+    await tap("TutorialPanel", "CloseButton");
+    await waitForState((s) => s.flushesEnded > flushed && findButton(s, "MainMenu", "PlayButton"), "the home menu, the tutorial's end kept");
     // The picture itself: decoded in the page, colours counted at 5 bits a channel; the stable's
     // scene may still be fading in for a moment after the menu's buttons are up.
     const count = async () => page.evaluate(async (data) => {
@@ -162,10 +195,7 @@ describe("the web version on a phone held sideways", () => {
   });
 
   it("goes back a panel with the browser's back button", async () => {
-    // The first run's tutorial lies over the menu until it is closed.
-    const first = await waitForState((s) => findButton(s, "MainMenu", "PlayButton") || findButton(s, "TutorialPanel", "CloseButton"),
-      "the home menu or the tutorial");
-    if (findButton(first, "TutorialPanel", "CloseButton")) await tap("TutorialPanel", "CloseButton");
+    await waitForState((s) => findButton(s, "MainMenu", "PlayButton"), "the home menu");
     await tap("MainMenu", "PlayButton");
     // The first touch started the sound (browsers keep it suspended until one).
     assert.equal(await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state), "running");
@@ -240,9 +270,69 @@ describe("the web version on a phone held sideways", () => {
     assert.equal(s.won, 1, "level 1 is won, so level 2 is open");
   });
 
+  let boardUrl, balance2 = 0;
+  it("rides the next level and posts the win to the shared leaderboard, read back on the page", async () => {
+    boardUrl = await startBoard(new URL(base).origin);
+    const board = "board=" + encodeURIComponent(boardUrl);
+    // The autopilot goes through the panels as a player would, to the next level to play.
+    await page.goto(`${base}?autopilot&${board}`, { waitUntil: "load" });
+    await waitForState((s) => s.reported, "the second ride's report", 240000);
+    const report = await page.evaluate(() => document.getElementById("report").textContent);
+    assert.match(report, /Chapter 1, level 2.*: COMPLETE/);
+    assert.match(report, /Progress saved in this browser/);
+    balance2 = Number(/cash balance\s+(\d+)/.exec(report)[1]);
+    assert.ok(balance2 > balance, report);
+    // The board's answer may come after the report: the rows below show whether it took the score.
+    assert.match(report, new RegExp(`score ${balance2} posted`));
+
+    await page.goto(`${base}?${board}`, { waitUntil: "load" });
+    await tap("MainMenu", "LeaderboardButton");
+    const digits = (t) => t.replace(/\D/g, "");
+    const shown = await waitForState((s) => s.screen.texts.some((t) => t.panel === "LeaderboardPanel" && t.name === "Score" &&
+      digits(t.text) === String(balance2)), "the posted score in the leaderboard's rows");
+    const own = shown.screen.texts.find((t) => t.panel === "LeaderboardPanel" && t.name === "YourScore");
+    assert.equal(digits(own.text), String(balance2), "the player's own entry");
+    await tap("LeaderboardPanel", "CloseButton");
+  });
+
+  it("keeps everything of the first evening over a reload: no tutorial again, cash, levels, rider, setting", async () => {
+    await page.goto(base, { waitUntil: "load" });
+    const s = await waitForState((st) => st.scene === "Home" && st.frame > 5 && findButton(st, "MainMenu", "PlayButton"),
+      "the home menu after the reload");
+    assert.equal(findButton(s, "TutorialPanel", "CloseButton"), undefined, "the tutorial is not shown again");
+    assert.equal(s.cash, balance2);
+    assert.equal(s.won, 2, "levels 1 and 2 are won");
+    assert.ok(s.tiltSteering, "the tilt steering chosen on the first run");
+  });
+
+  it("stops on Quit, saying so with the progress kept, and starts again on Play again", async () => {
+    // Tapped once: the screen under the notice does not change, so tap() would tap again.
+    const menu = await waitForState((st) => findButton(st, "MainMenu", "QuitButton"), "Quit on the home menu");
+    const quit = findButton(menu, "MainMenu", "QuitButton");
+    await page.touchscreen.tap(quit.x + quit.w / 2, quit.y + quit.h / 2);
+    await page.waitForFunction(() => window.clearRound.stoppedShown, { timeout: 15000 });
+    const stopped = await page.evaluate(() => ({
+      text: document.getElementById("stopped-text").textContent,
+      shown: getComputedStyle(document.getElementById("stopped")).display,
+      frame: window.clearRound.state.frame,
+    }));
+    assert.equal(stopped.shown, "flex");
+    assert.match(stopped.text, /stopped.*progress is saved in this browser/i);
+    await sleep(500);
+    assert.equal(await page.evaluate(() => window.clearRound.state.frame), stopped.frame, "no frames run after the stop");
+    const again = await page.evaluate(() => {
+      const r = document.getElementById("again").getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2, w: r.width, h: r.height };
+    });
+    assert.ok(again.w >= 48 && again.h >= 48, `Play again is ${again.w}x${again.h}`);
+    await Promise.all([page.waitForNavigation({ waitUntil: "load" }), page.touchscreen.tap(again.x, again.y)]);
+    const s = await waitForState((st) => st.scene === "Home" && findButton(st, "MainMenu", "PlayButton"), "the home menu again");
+    assert.equal(s.cash, balance2);
+  });
+
   it("has touch targets of at least 48 CSS px and text of at least 12 px on every screen it showed", () => {
     const panels = new Set([...seenButtons.values()].map((b) => b.panel));
-    for (const p of ["MainMenu", "HorsePanel", "RiderPanel", "ChapterPanel", "LevelPanel", "LevelCompletePanel"])
+    for (const p of ["MainMenu", "HorsePanel", "RiderPanel", "ChapterPanel", "LevelPanel", "LevelCompletePanel", "LeaderboardPanel"])
       assert.ok(panels.has(p), `the suite saw ${p}`);
     const small = [...seenButtons.values()].filter((b) => b.w < 48 || b.h < 48);
     assert.deepEqual(small.map((b) => `${b.panel}/${b.name} ${b.w}x${b.h}`), []);

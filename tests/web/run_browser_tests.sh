@@ -26,6 +26,13 @@ fi
 
 t0=$SECONDS
 bash scripts/web.sh --build
+# The shared leaderboard the page posts to: the release build's service, with its own redis-server.
+if [ ! -x build/release/clearround-board ]; then
+    echo "web: building the leaderboard service (build/release/clearround-board) ..."
+    cmake --preset release > /dev/null
+    cmake --build --preset release --target clearround-board -j "${CLEARROUND_WEB_JOBS:-$(nproc)}"
+fi
+command -v redis-server > /dev/null || bash scripts/setup.sh
 if [ ! -f "$CACHE/node/node_modules/puppeteer-core/package.json" ]; then
     echo "web: installing puppeteer-core $PUPPETEER_VERSION from the npm registry into $CACHE/node ..."
     mkdir -p "$CACHE/node"

@@ -31,6 +31,7 @@ bool Reachable(const GameObject& button, const RectTransform& rect) {
 struct Walk {
     float ratio;
     std::string buttons;
+    std::string texts;
     float smallestText = std::numeric_limits<float>::max();
 
     void Visit(GameObject& go, const std::string& panel) {
@@ -56,6 +57,8 @@ struct Walk {
         if (const auto* t = go.GetComponent<Text>(); t && !t->text.empty() && t->color.a > 0.05f) {
             if (const Canvas* c = t->canvas())
                 smallestText = std::min(smallestText, static_cast<float>(t->fontSize) * c->scaleFactor() / ratio);
+            if (!texts.empty()) texts += ',';
+            texts += "{\"panel\":" + Quoted(here) + ",\"name\":" + Quoted(name) + ",\"text\":" + Quoted(t->text) + "}";
         }
         for (Transform* child : go.transform().children()) Visit(*child->gameObject(), here);
     }
@@ -69,5 +72,5 @@ std::string ScreenInventory::Json(float pixelRatio) {
     char small[64];
     std::snprintf(small, sizeof small, "%.1f",
                   walk.smallestText == std::numeric_limits<float>::max() ? 0.0f : walk.smallestText);
-    return "{\"buttons\":[" + walk.buttons + "],\"smallestTextPx\":" + small + "}";
+    return "{\"buttons\":[" + walk.buttons + "],\"texts\":[" + walk.texts + "],\"smallestTextPx\":" + small + "}";
 }

@@ -117,6 +117,12 @@ void WebGame::Frame() {
     }
     FollowRide();
     if (frame % 10 == 0 || reported) PublishState();
+    // Quitting (the home menu's Quit, or the back key there) cannot close the browser's tab: the
+    // game stops, and the page says so once the last save is in IndexedDB.
+    if (game->runtime.quitRequested()) {
+        PublishState();
+        BrowserPage::Stop(game->store().HasUnsavedChanges() ? game->store().unsavedReason() : std::string());
+    }
 }
 
 void WebGame::FollowRide() {

@@ -30,3 +30,9 @@ void BrowserPage::RunFrames(void (*frame)()) {
     emscripten_set_main_loop(frame, 0, 0);
     emscripten_exit_with_live_runtime();
 }
+
+EM_JS(void, cr_page_stop, (const char* why), { Module["crStop"](UTF8ToString(why)); });
+void BrowserPage::Stop(const std::string& why) {
+    emscripten_cancel_main_loop();
+    cr_page_stop(why.c_str());
+}

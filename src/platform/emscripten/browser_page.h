@@ -20,4 +20,8 @@ public:
     // Calls `frame` once every animation frame of the browser from now on, and keeps the program
     // running after main returns.
     static void RunFrames(void (*frame)());
+    // The game has quit: no more frames; once the player's folder is in IndexedDB the page says
+    // the game has stopped (with `why` when its progress could not be kept) and offers to start
+    // again, and the browser's back button is the browser's own again.
+    static void Stop(const std::string& why);
 };

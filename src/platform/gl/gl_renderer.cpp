@@ -33,8 +33,23 @@ constexpr int kShadowMapSize = 2048;
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;
+    GLsizei count = 0;  // indices of one copy of the shape
+    int copies = 1;     // copies of the shape it holds: the most instances one call of it draws
     float radius = 1;
+};
+
+// A vertex of a mesh of copies: the shape's vertex and the number of its copy.
+struct CopyVertex {
+    MeshVertex vertex;
+    float copy;
+};
+
+// One draw call: up to a mesh's copies of instances of one run, whose values begin at `offset`
+// in the frame's uniform buffer.
+struct Batch {
+    uint16_t key;
+    GLsizei count;
+    GLintptr offset;
 };
 
 struct LitUniforms {
@@ -137,7 +152,7 @@ struct DrawItem {
     bool coarse;  // drawn with the coarse form of its round shape
 };
 
-// What the lit program takes per instance, in the order of its attributes 2 to 8.
+// What the lit program takes per instance, as its InstanceBlock lays out an instance.
 struct Instance {
     float model[16];
     float color[4];
@@ -180,10 +195,14 @@ uint16_t RunKey(PrimitiveShape shape, uint8_t surface, bool coarse = false) {
 PrimitiveShape ShapeOf(uint16_t runKey) { return static_cast<PrimitiveShape>(runKey & 7); }
 bool CoarseOf(uint16_t runKey) { return (runKey >> 3) & 1; }
 
-// Round shapes whose outline spans fewer window pixels than this take their coarse form, whose
+// Round shapes whose outline spans fewer pixels of the picture than this take their coarse form, whose
 // corners are then under a pixel from the circle: a course's far fences, trees and spectators are
 // most of its triangles, and a software rasteriser pays for each.
 constexpr float kCoarseBelowPixels = 10.0f;
+// Shapes whose outline spans less than this many pixels of the picture are not drawn at all: at
+// that size they are a speck that comes and goes from frame to frame, and each still costs the
+// rasteriser its triangles.
+constexpr float kDroppedBelowPixels = 0.75f;
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -214,7 +233,12 @@ struct GlRenderer::Impl {
     std::vector<DrawItem> opaque, blended, casters;
     std::vector<Instance> instances;
     std::vector<uint16_t> instanceKey;  // RunKey of each instance
-    GLuint instanceVbo = 0;
+    // The frame's instances as the draw calls read them: batch after batch, each at an offset the
+    // uniform buffer's binding allows.
+    std::vector<Batch> batches;
+    std::vector<uint8_t> batchData;
+    GLuint instanceUbo = 0;
+    GLint uboAlignment = 256;
     std::string description;
 
     ~Impl() {
@@ -227,7 +251,7 @@ struct GlRenderer::Impl {
                 glDeleteBuffers(1, &m.ibo);
             }
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
-        if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+        if (instanceUbo) glDeleteBuffers(1, &instanceUbo);
         ReleaseSceneTarget();
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
@@ -254,9 +278,15 @@ struct GlRenderer::Impl {
     // Appends instances; returns the index of the first.
     size_t Add(const std::vector<DrawItem>& items);
     size_t Add(const Matrix4x4& model, Color color, PrimitiveShape shape, uint8_t surface);
-    // Draws [first, first + count) in runs, one instanced call a run: of one shape and surface with
-    // the lit program (each surface with its own build), of one shape with the depth program.
-    void DrawRuns(size_t first, size_t count, bool cullSolid, bool offsetFlat, bool lit);
+    // Splits [first, first + count) into runs, of one shape and surface for the lit program (each
+    // surface with its own build), of one shape for the depth program, and the runs into batches
+    // of at most the shape's copies; appends them, with their values, to the frame's batches.
+    // Returns the first batch's index.
+    size_t PlanBatches(size_t first, size_t count, bool lit);
+    // Draws batches [first, end), one call each.
+    void DrawBatches(size_t first, size_t end, bool cullSolid, bool offsetFlat, bool lit);
+    // Points a program's InstanceBlock at the uniform buffer's binding 0.
+    static void BindInstanceBlock(GLuint program);
     // The lit program's build for a run at the current quality, with this frame's uniforms set;
     // built the first time it is asked for. 0 when it does not build (reported once).
     GLuint UseLitProgram(uint16_t runKey);
@@ -320,6 +350,10 @@ bool GlRenderer::Impl::Init(std::string& error) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
     depthLightViewProj = glGetUniformLocation(depth, "uLightViewProj");
+    BindInstanceBlock(depth);
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &uboAlignment);
+    uboAlignment = std::max<GLint>(uboAlignment, 16);
+    glGenBuffers(1, &instanceUbo);
     skyInv = glGetUniformLocation(sky, "uInvViewProj");
     skyZenith = glGetUniformLocation(sky, "uZenith");
     skyHorizon = glGetUniformLocation(sky, "uHorizon");
@@ -333,28 +367,36 @@ bool GlRenderer::Impl::Init(std::string& error) {
         if (coarse && !HasCoarseForm(shape)) continue;
         const MeshData data = BuildPrimitive(shape, coarse);
         GpuMesh& m = coarse ? coarseMeshes[s] : meshes[s];
+        // As many copies as 16-bit indices reach, up to a batch.
+        const size_t perCopy = data.vertices.size();
+        m.copies = static_cast<int>(std::min<size_t>(gl_shaders::kInstanceBatch, 65536 / std::max<size_t>(perCopy, 1)));
+        std::vector<CopyVertex> vertices;
+        std::vector<uint16_t> indices;
+        vertices.reserve(perCopy * static_cast<size_t>(m.copies));
+        indices.reserve(data.indices.size() * static_cast<size_t>(m.copies));
+        for (int c = 0; c < m.copies; ++c) {
+            for (const MeshVertex& v : data.vertices) vertices.push_back({v, static_cast<float>(c)});
+            for (uint16_t i : data.indices) indices.push_back(static_cast<uint16_t>(i + static_cast<size_t>(c) * perCopy));
+        }
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glGenBuffers(1, &m.ibo);
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(CopyVertex)), vertices.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(CopyVertex), reinterpret_cast<void*>(0));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(CopyVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(CopyVertex), reinterpret_cast<void*>(offsetof(CopyVertex, copy)));
         m.count = static_cast<GLsizei>(data.indices.size());
         m.radius = PrimitiveBoundingRadius(shape);
-        if (!instanceVbo) glGenBuffers(1, &instanceVbo);
-        for (GLuint a = 2; a <= 8; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
     }
     glBindVertexArray(0);
     glGenVertexArrays(1, &emptyVao);
@@ -461,6 +503,7 @@ GLuint GlRenderer::Impl::UseLitProgram(uint16_t runKey) {
             return 0;
         }
         auto L = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        BindInstanceBlock(p.id);
         p.u = {L("uViewProj"), L("uLightViewProj"), L("uLightDir"), L("uLightColor"), L("uAmbient"),
                L("uCameraPos"), L("uFogColor"), L("uFogRange"), L("uShadowMap"), L("uNoise")};
     }
@@ -483,21 +526,37 @@ GLuint GlRenderer::Impl::UseLitProgram(uint16_t runKey) {
     return p.id;
 }
 
-void GlRenderer::Impl::DrawRuns(size_t first, size_t count, bool cullSolid, bool offsetFlat, bool lit) {
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    size_t i = first;
-    const size_t end = first + count;
+void GlRenderer::Impl::BindInstanceBlock(GLuint program) {
+    const GLuint block = glGetUniformBlockIndex(program, "InstanceBlock");
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, 0);
+}
+
+size_t GlRenderer::Impl::PlanBatches(size_t first, size_t count, bool lit) {
+    const size_t firstBatch = batches.size();
     const uint16_t mask = lit ? 0xffff : 0xf;  // the depth program draws every surface alike
-    while (i < end) {
+    const size_t end = first + count;
+    for (size_t i = first; i < end;) {
         const uint16_t key = instanceKey[i] & mask;
+        const GpuMesh& g = (CoarseOf(key) ? coarseMeshes : meshes)[static_cast<int>(ShapeOf(key))];
         size_t j = i + 1;
-        while (j < end && (instanceKey[j] & mask) == key) ++j;
-        if (lit && !UseLitProgram(key)) {
-            i = j;
-            continue;
-        }
-        const PrimitiveShape shape = ShapeOf(key);
-        const GpuMesh& g = (CoarseOf(key) ? coarseMeshes : meshes)[static_cast<int>(shape)];
+        while (j < end && (instanceKey[j] & mask) == key && j - i < static_cast<size_t>(g.copies)) ++j;
+        const size_t align = static_cast<size_t>(uboAlignment);
+        const size_t offset = (batchData.size() + align - 1) / align * align;
+        batchData.resize(offset + (j - i) * sizeof(Instance));
+        std::memcpy(batchData.data() + offset, instances.data() + i, (j - i) * sizeof(Instance));
+        batches.push_back({key, static_cast<GLsizei>(j - i), static_cast<GLintptr>(offset)});
+        i = j;
+    }
+    return firstBatch;
+}
+
+void GlRenderer::Impl::DrawBatches(size_t first, size_t end, bool cullSolid, bool offsetFlat, bool lit) {
+    constexpr GLsizeiptr kBlockBytes = gl_shaders::kInstanceBatch * sizeof(Instance);
+    for (size_t n = first; n < end; ++n) {
+        const Batch& b = batches[n];
+        if (lit && !UseLitProgram(b.key)) continue;
+        const PrimitiveShape shape = ShapeOf(b.key);
+        const GpuMesh& g = (CoarseOf(b.key) ? coarseMeshes : meshes)[static_cast<int>(shape)];
         const bool flat = IsFlat(shape);
         if (cullSolid && !flat)
             glEnable(GL_CULL_FACE);
@@ -505,18 +564,11 @@ void GlRenderer::Impl::DrawRuns(size_t first, size_t count, bool cullSolid, bool
             glDisable(GL_CULL_FACE);
         if (offsetFlat) glPolygonOffset(flat ? -2.0f : 0.0f, flat ? -4.0f : 0.0f);
         glBindVertexArray(g.vao);
-        // No base instance in GL ES 3.0: the run's attributes point at its first instance.
-        const size_t base = i * sizeof(Instance);
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 16));
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, patternColor)));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, params)));
-        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(j - i));
+        // The block's whole size is bound (the buffer is long enough past the last batch); the
+        // shader reads only the batch's own instances.
+        glBindBufferRange(GL_UNIFORM_BUFFER, 0, instanceUbo, b.offset, kBlockBytes);
+        glDrawElements(GL_TRIANGLES, g.count * b.count, GL_UNSIGNED_SHORT, nullptr);
         ++stats.drawCalls;
-        i = j;
     }
 }
 
@@ -559,7 +611,8 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
     blended.clear();
     casters.clear();
     stats.meshesCulled = 0;
-    const float pixelsPerUnitAtOne = std::abs(proj.at(1, 1)) * 0.5f * static_cast<float>(height);
+    // In pixels of the picture as it is drawn (a fraction of the window's at a low quality).
+    const float pixelsPerUnitAtOne = std::abs(proj.at(1, 1)) * 0.5f * static_cast<float>(h);
     for (const MeshRenderer* m : meshList) {
         if (!m->gameObject()->activeInHierarchy()) continue;
         const Matrix4x4 model = m->transform().localToWorldMatrix();
@@ -571,12 +624,12 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
         const bool see = frustum.Sees(c, r);
         const bool transparent = m->color.a < 1.0f || TextureKind(m->texture) == 1 || TextureKind(m->texture) == 2;
         const float distance = Vector3::Distance(c, eye);
-        // The outline's radius in window pixels, from the projection's focal length.
-        const bool coarse = HasCoarseForm(m->shape) &&
-                            r * pixelsPerUnitAtOne < kCoarseBelowPixels * std::max(distance, 1e-3f);
+        // The outline's radius in pixels of the picture, from the projection's focal length.
+        const float pixels = r * pixelsPerUnitAtOne / std::max(distance, 1e-3f);
+        const bool coarse = HasCoarseForm(m->shape) && pixels < kCoarseBelowPixels;
         DrawItem item{m, model, distance, coarse};
         if (quality.shadowMap && m->castShadows && !m->unlit && !transparent) casters.push_back(item);
-        if (!see) {
+        if (!see || pixels < kDroppedBelowPixels) {
             ++stats.meshesCulled;
             continue;
         }
@@ -631,9 +684,18 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
             Add(world * Matrix4x4::Scale({0.8f, 1, 0.8f}), {c.r, c.g, c.b, 0.95f * c.a}, PrimitiveShape::Disc, plain);
         }
     const size_t spritesPerPass = (instances.size() - spriteFirst) / 2;
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
-                 GL_STREAM_DRAW);
+    batches.clear();
+    batchData.clear();
+    const size_t casterBatches = PlanBatches(casterFirst, quality.shadowMap ? casters.size() : 0, false);
+    const size_t opaqueBatches = PlanBatches(opaqueFirst, opaque.size(), true);
+    const size_t blendedBatches = PlanBatches(blendedFirst, blended.size(), true);
+    const size_t behindBatches = PlanBatches(spriteFirst, spritesPerPass, true);
+    const size_t spriteBatches = PlanBatches(spriteFirst + spritesPerPass, spritesPerPass, true);
+    const size_t batchesEnd = batches.size();
+    // Room for a whole block from the last batch's offset on.
+    batchData.resize(batchData.size() + gl_shaders::kInstanceBatch * sizeof(Instance));
+    glBindBuffer(GL_UNIFORM_BUFFER, instanceUbo);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(batchData.size()), batchData.data(), GL_STREAM_DRAW);
 
     // Shadow map: a light's-eye view of the casters around where the camera looks.
     Matrix4x4 lightViewProj = Matrix4x4::Identity();
@@ -652,7 +714,7 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
         glDepthFunc(GL_LEQUAL);
         glUseProgram(depth);
         glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m);
-        DrawRuns(casterFirst, casters.size(), false, false, false);
+        DrawBatches(casterBatches, opaqueBatches, false, false, false);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
@@ -673,7 +735,7 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, noiseTex);
     glActiveTexture(GL_TEXTURE0);
-    DrawRuns(opaqueFirst, opaque.size(), true, false, true);
+    DrawBatches(opaqueBatches, blendedBatches, true, false, true);
     glDisable(GL_CULL_FACE);
 
     // Sky, after the opaque meshes, where nothing was drawn: the far plane's depth still passes.
@@ -694,13 +756,13 @@ void GlRenderer::Impl::DrawScene(int w, int h) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    DrawRuns(blendedFirst, blended.size(), false, true, true);
+    DrawBatches(blendedBatches, behindBatches, false, true, true);
 
     glPolygonOffset(-3.0f, -6.0f);
     glDepthFunc(GL_GREATER);
-    DrawRuns(spriteFirst, spritesPerPass, false, false, true);
+    DrawBatches(behindBatches, spriteBatches, false, false, true);
     glDepthFunc(GL_LEQUAL);
-    DrawRuns(spriteFirst + spritesPerPass, spritesPerPass, false, false, true);
+    DrawBatches(spriteBatches, batchesEnd, false, false, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

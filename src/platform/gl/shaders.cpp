@@ -4,18 +4,15 @@ namespace gl_shaders {
 namespace {
 
 // ---- lit meshes -------------------------------------------------------------------------------
-// One draw call covers every instance of a shape: the model matrix and the surface come per
-// instance, so that a scene of hundreds of parts costs a handful of calls.
+// One draw call covers a batch of instances of a shape: the mesh holds kInstanceBatch copies of
+// the shape, each vertex knowing its copy, and the batch's model matrices and surfaces lie in a
+// uniform block. (Instanced calls would be the plain way; a software rasteriser such as the
+// browser's runs each instance of one as a draw of its own, at a fixed cost a draw.)
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec4 aPatternColor;
-layout(location = 8) in vec4 aParams;  // pattern, pattern scale, texture, emission
+layout(location = 2) in float aCopy;
+layout(std140) uniform InstanceBlock { vec4 uInstances[448]; };  // kInstanceBatch * kInstanceVec4s
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorldPos;
@@ -26,7 +23,8 @@ flat out vec4 vColor;
 flat out vec4 vPatternColor;
 flat out vec4 vParams;
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    int b = int(aCopy + 0.5) * 7;
+    mat4 model = mat4(uInstances[b], uInstances[b + 1], uInstances[b + 2], uInstances[b + 3]);
     vec4 world = model * vec4(aPos, 1.0);
     vWorldPos = world.xyz;
     // Normals go through the inverse transpose of the model's 3x3 part; its cofactor matrix is that
@@ -36,9 +34,9 @@ void main() {
     vNormal = normalize(cofactor * aNormal) * sign(dot(m[0], cofactor[0]));
     vLocal = aPos;
     vLightClip = uLightViewProj * world;
-    vColor = aColor;
-    vPatternColor = aPatternColor;
-    vParams = aParams;
+    vColor = uInstances[b + 4];
+    vPatternColor = uInstances[b + 5];
+    vParams = uInstances[b + 6];  // pattern, pattern scale, texture, emission
     gl_Position = uViewProj * world;
 }
 )";
@@ -155,13 +153,13 @@ void main() {
 // ---- shadow map depth -------------------------------------------------------------------------
 const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
+layout(location = 2) in float aCopy;
+layout(std140) uniform InstanceBlock { vec4 uInstances[448]; };  // as the lit program's
 uniform mat4 uLightViewProj;
 void main() {
-    gl_Position = uLightViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+    int b = int(aCopy + 0.5) * 7;
+    mat4 model = mat4(uInstances[b], uInstances[b + 1], uInstances[b + 2], uInstances[b + 3]);
+    gl_Position = uLightViewProj * model * vec4(aPos, 1.0);
 }
 )";
 

@@ -13,6 +13,12 @@ struct Program {
     const char* fragment;
 };
 
+// Instances a draw call of the "lit" and "depth" programs covers: their uniform block
+// InstanceBlock holds this many, seven vec4 each (model matrix, colour, pattern colour, params),
+// and each mesh holds as many copies of its shape, every vertex knowing its copy (attribute 2).
+inline constexpr int kInstanceBatch = 64;
+inline constexpr int kInstanceVec4s = 7;
+
 // Every program the renderer builds.
 const std::vector<Program>& All();
 

@@ -36,7 +36,8 @@ LeaderboardPanel BuildLeaderboardPanel(const Component* canvas) {
         UiBuild::Label(you, "YourScore", UiAnchors::Right(), {0, 0}, {160, 40}, "", 26, TextAnchor::MiddleRight);
 
     GameObject* rootObject = root->gameObject();
-    Button* close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 26}, {220, 52}, "Close",
+    // 64 units keep it a 48 px touch target on a phone held sideways.
+    Button* close = ClickButton(box, "CloseButton", UiAnchors::Bottom(), {0, 20}, {220, 64}, "Close",
                                 WeakCall(rootObject, &GameObject::SetActive, false));
     rootObject->SetActive(false);
     return LeaderboardPanel{rootObject, manager, close};
