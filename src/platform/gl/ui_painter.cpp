@@ -111,6 +111,9 @@ struct FontBake {
 FontBake BakeFonts() {
     FontBake out;
     out.atlas = IM_NEW(ImFontAtlas)();
+    // The glyphs fill a little more than 2048x2048: rounded up to a power of two, the texture
+    // would be 8 MB, half of it empty.
+    out.atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2195, 0x25A0, 0x25FF,
                                      0x2713, 0x2717, 0x20AC, 0x20AC, 0};
     std::filesystem::path regular, boldPath;
