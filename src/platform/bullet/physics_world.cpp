@@ -140,6 +140,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyState>> bodies;
     uint64_t nextOrder = 0;
     bool structureDirty = false;
+    uint64_t hierarchySeen = 0;  // Transform::hierarchyChanges() when parents and roots last held
     std::vector<ContactRecord> previous, current, fresh;
 
     Impl() {
@@ -233,19 +234,28 @@ struct PhysicsWorld::Impl {
             }
         }
         structureDirty = false;
+        hierarchySeen = Transform::hierarchyChanges();
     }
 
     void CheckStructure() {
         if (structureDirty) return;
+        // Parents and roots are looked at only after some transform's parent changed.
+        const bool reparented = Transform::hierarchyChanges() != hierarchySeen;
         for (auto& p : colliders) {
             const ColliderState& cs = *p;
-            Transform& t = cs.collider->transform();
-            if (!cs.placed || cs.collider->isTrigger != cs.trigger || t.parent() != cs.parentSeen ||
-                t.root() != cs.rootSeen) {
+            if (!cs.placed || cs.collider->isTrigger != cs.trigger) {
                 structureDirty = true;
                 return;
             }
+            if (reparented) {
+                Transform& t = cs.collider->transform();
+                if (t.parent() != cs.parentSeen || t.root() != cs.rootSeen) {
+                    structureDirty = true;
+                    return;
+                }
+            }
         }
+        hierarchySeen = Transform::hierarchyChanges();
     }
 
     void BuildColliders() {
