@@ -6,8 +6,10 @@
 
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/scenes.h"
 #include "platform/web.h"
 #include "shell/game_config.h"
+#include "shell/scene_names.h"
 
 Ref<VersionManager> VersionManager::_instance;
 
@@ -104,8 +106,11 @@ Routine VersionManager::CheckVersion() {
         co_await request;
         if (request->isNetworkError() || request->isHttpError()) {
             LogFailure(*request);
-            co_await WaitForSecondsRealtime{kRetrySeconds};
             request.reset();
+            // A ride's frames allocate nothing, and the answer is only shown on the home menu:
+            // the next attempt waits until the ride is over.
+            do co_await WaitForSecondsRealtime{kRetrySeconds};
+            while (SceneManager::activeSceneName() == scene_names::kPlay);
             continue;
         }
         const std::string& body = request->text();

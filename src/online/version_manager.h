@@ -2,7 +2,8 @@
 // Finds out whether a newer version of the game has been published: on its first frame it packs
 // the installed version into a number, asks the version server for the published one, and keeps
 // both. While the server cannot be reached it asks again 3 s of real time after each failure,
-// without end. Its object survives every scene change.
+// without end, except during a ride, whose frames it leaves alone: the attempt due then is made
+// after the ride, in the next 3 s. Its object survives every scene change.
 #include <cstdint>
 #include <string>
 #include <string_view>

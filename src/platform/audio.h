@@ -31,7 +31,10 @@ inline constexpr float kMaxDecibels = 20.0f;
 // 10^(dB/20), with everything at or below -80 dB (and NaN) giving exactly 0.
 float DecibelsToGain(float dB);
 
-// Immutable PCM, interleaved floats, mono or stereo, always at the engine's mix rate.
+// Immutable PCM, interleaved, mono or stereo, always at the engine's mix rate. Samples are kept as
+// 16-bit integers (full scale 32768), half the memory of floats: a game's clips are tens of seconds
+// of music and ambience, and 16 bits is what a sound card plays anyway. Values beyond [-1, 1] are
+// clipped when the clip is made, as the mix would clip them.
 class AudioClip {
 public:
     // Samples at another rate are resampled (linearly) to the mix rate. Returns nullptr and logs an
@@ -48,13 +51,16 @@ public:
     int channels() const { return channels_; }
     std::int64_t frames() const { return frames_; }
     double lengthSeconds() const;
-    std::span<const float> samples() const { return samples_; }
+    static constexpr float kFullScale = 32768.0f;
+    // The stored samples; sample(i) is samples()[i] / kFullScale.
+    std::span<const std::int16_t> samples() const { return samples_; }
+    float sample(std::size_t i) const { return static_cast<float>(samples_[i]) / kFullScale; }
 
 private:
-    AudioClip(std::string name, std::vector<float> interleaved, int channels);  // already at mix rate
+    AudioClip(std::string name, const std::vector<float>& interleaved, int channels);  // already at mix rate
 
     std::string name_;
-    std::vector<float> samples_;
+    std::vector<std::int16_t> samples_;
     int channels_;
     std::int64_t frames_;
 };

@@ -157,6 +157,9 @@ public:
     Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
     const std::vector<Transform*>& children() const { return children_; }
     Transform* root();
+    // Goes up whenever any transform anywhere gains, changes or loses its parent, so a reader that
+    // noted parents and roots can tell they all still hold without walking up to them.
+    static uint64_t hierarchyChanges() { return hierarchyChanges_; }
     Transform* Find(std::string_view childName) const;
     bool IsChildOf(const Transform* other) const;
 
@@ -215,6 +218,7 @@ public:
 private:
     friend class GameObject;
     friend class Runtime;
+    static inline uint64_t hierarchyChanges_ = 0;
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

@@ -266,7 +266,9 @@ TEST_F(CommandLine, TheHomeMenuAsksTheVersionServerUnlessWebRequestsAreOff) {
 // What a player sees of a version server that fails: what failed in words they understand, once,
 // and then a count of its repeats (even with other lines between); nothing when they turned web
 // requests off themselves.
-TEST_F(CommandLine, TheTerminalSaysWhatFailedInAPlayersWordsAndFoldsWhatRecurs) {
+// A headless run is all ride, and a ride's frames make no new attempt: the failure is said once,
+// in a player's words, and nothing recurs to be folded.
+TEST_F(CommandLine, TheTerminalSaysWhatFailedInAPlayersWordsOnceARide) {
     LoopbackHttpServer loop;
     loop.Set("/get_version.php", {302, "", false, false, loop.Url("/get_version.php")});
     struct Case {
@@ -274,8 +276,7 @@ TEST_F(CommandLine, TheTerminalSaysWhatFailedInAPlayersWordsAndFoldsWhatRecurs) 
         std::string args;
         std::string server;
         const char* shown;  // the failure's first line, or null for none
-        const char* alsoFolded;
-        bool retried = true;  // the ride lasts long enough for the check to fail again
+        const char* alsoOnce;
     };
     const Case cases[] = {
         {"a redirect loop, every open level", "--all", loop.Url(""),
@@ -286,8 +287,7 @@ TEST_F(CommandLine, TheTerminalSaysWhatFailedInAPlayersWordsAndFoldsWhatRecurs) 
         {"no server, verbose", "--verbose", LoopbackHttpServer::RefusingUrl(""), "version check: the server cannot be reached (",
          "Installed Version: "},
         {"a server without the page", "", loop.Url("/elsewhere"),
-         "version check: the server answered with an error (HTTP/1.1 404 Not Found); trying again every 3 s", nullptr,
-         false},
+         "version check: the server answered with an error (HTTP/1.1 404 Not Found); trying again every 3 s", nullptr},
         {"offline", "--offline", loop.Url(""), nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -296,30 +296,22 @@ TEST_F(CommandLine, TheTerminalSaysWhatFailedInAPlayersWordsAndFoldsWhatRecurs) 
         const ProcessResult r =
             Clearround("--headless " + c.args + " " + DataDir(), "CLEARROUND_VERSION_SERVER='" + c.server + "'");
         EXPECT_EQ(r.exitCode, 0) << r.out;
-        int shown = 0, summaries = 0, bare = 0, alsoShown = 0, alsoSummaries = 0;
+        int shown = 0, summaries = 0, bare = 0, alsoShown = 0;
         std::istringstream lines(r.out);
         for (std::string line; std::getline(lines, line);) {
             bare += line.rfind("ERROR: ", 0) == 0;
-            EXPECT_EQ(line.find("repeated 1 times"), std::string::npos) << line;
-            if (c.shown) {
-                shown += line.rfind(c.shown, 0) == 0;
-                summaries += line.rfind("\u2026 repeated ", 0) == 0 && line.find(c.shown) != std::string::npos;
-            }
-            if (c.alsoFolded) {
-                alsoShown += line.rfind(c.alsoFolded, 0) == 0;
-                alsoSummaries += line.rfind("\u2026 repeated ", 0) == 0 && line.find(c.alsoFolded) != std::string::npos;
-            }
+            summaries += line.rfind("\u2026 repeated ", 0) == 0 &&
+                         (line.find("version check") != std::string::npos || line.find("Version: ") != std::string::npos);
+            if (c.shown) shown += line.rfind(c.shown, 0) == 0;
+            if (c.alsoOnce) alsoShown += line.rfind(c.alsoOnce, 0) == 0;
         }
         EXPECT_EQ(bare, 0) << r.out;
         EXPECT_EQ(shown, c.shown ? 1 : 0) << r.out;
-        if (c.shown && c.retried) EXPECT_GE(summaries, 1) << "the retries are counted\n" << r.out;
-        if (c.alsoFolded) {
-            EXPECT_EQ(alsoShown, 1) << r.out;
-            EXPECT_GE(alsoSummaries, 1) << r.out;
-        }
+        EXPECT_EQ(summaries, 0) << "no attempt during the rides\n" << r.out;
+        if (c.alsoOnce) EXPECT_EQ(alsoShown, 1) << r.out;
         if (!c.shown) EXPECT_EQ(r.out.find("version check"), std::string::npos) << r.out;
     }
-    EXPECT_GT(loop.requests("/get_version.php"), 8) << "the loop was followed, and the check tried again";
+    EXPECT_GT(loop.requests("/get_version.php"), 8) << "the loop was followed";
 }
 
 TEST_F(CommandLine, TheSignInsSuccessSaysWhereItComesFrom) {

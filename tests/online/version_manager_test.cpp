@@ -17,6 +17,7 @@
 #include "platform/scenes.h"
 #include "platform/web.h"
 #include "shell/game_config.h"
+#include "shell/scene_names.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -275,6 +276,28 @@ TEST_F(VersionCheckTest, OfflineEveryAttemptFailsAtOnceAndNothingIsAsked) {
     Web::SetOffline(false);
     EXPECT_EQ(requests(), 0);
     EXPECT_EQ(CountStartingWith("ERROR: "), 3);
+}
+
+// A ride's frames are left alone: the attempt due during it comes within 3 s after it, and the
+// server's answer then settles the check.
+TEST_F(VersionCheckTest, NoAttemptIsMadeWhileARideIsUnderWay) {
+    server_->Set(kEndpoint, {404, "gone"});
+    SceneManager::RegisterScene(scene_names::kPlay, [](Scene&) { GameObject::Create("course"); });
+    SceneManager::RegisterScene("Menu", [](Scene&) { GameObject::Create("menu"); });
+    VersionManager* vm = VersionManager::Instance();
+    ASSERT_TRUE(StepUntil([&] { return log_.Count(LogLevel::Error) == 1; }));
+    SceneManager::LoadSceneNow(scene_names::kPlay);
+    StepSeconds(10.0);
+    EXPECT_EQ(requests(), 1) << "no attempt during the ride";
+    EXPECT_EQ(log_.Count(LogLevel::Error), 1);
+
+    server_->Set(kEndpoint, {200, "1.3.0"});
+    SceneManager::LoadSceneNow("Menu");
+    const double back = rt_->clock().unscaledTime;
+    ASSERT_TRUE(StepUntil([&] { return vm->onlineVersionFetched; }, 0.05, 200));
+    EXPECT_LE(rt_->clock().unscaledTime - back, VersionManager::kRetrySeconds + 0.2);
+    EXPECT_EQ(requests(), 2);
+    EXPECT_TRUE(vm->UpdateAvailable());
 }
 
 }  // namespace

@@ -54,11 +54,17 @@ float DecibelsToGain(float dB) {
     return std::pow(10.0f, std::min(dB, kMaxDecibels) / 20.0f);
 }
 
-AudioClip::AudioClip(std::string name, std::vector<float> interleaved, int channels)
+AudioClip::AudioClip(std::string name, const std::vector<float>& interleaved, int channels)
     : name_(std::move(name)),
-      samples_(std::move(interleaved)),
+      samples_(interleaved.size()),
       channels_(channels),
-      frames_(static_cast<std::int64_t>(samples_.size()) / channels) {}
+      frames_(static_cast<std::int64_t>(interleaved.size()) / channels) {
+    for (std::size_t i = 0; i < interleaved.size(); ++i) {
+        const float v = std::clamp(interleaved[i] * kFullScale, -kFullScale, kFullScale - 1.0f);
+        // NaN fails both comparisons of the clamp: silence, as the decoders make of it.
+        samples_[i] = v == v ? static_cast<std::int16_t>(std::lrint(v)) : 0;
+    }
+}
 
 double AudioClip::lengthSeconds() const { return static_cast<double>(frames_) / AudioEngine::kSampleRate; }
 
@@ -69,7 +75,7 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
         return nullptr;
     }
     if (sampleRate != AudioEngine::kSampleRate) interleaved = Resample(interleaved, channels, sampleRate);
-    return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(interleaved), channels));
+    return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), interleaved, channels));
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& path, std::string* error) {
@@ -107,5 +113,5 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& path
         return fail(problem);
     if (decoded.sampleRate != AudioEngine::kSampleRate)
         decoded.samples = Resample(decoded.samples, decoded.channels, decoded.sampleRate);
-    return std::shared_ptr<AudioClip>(new AudioClip(path.stem().string(), std::move(decoded.samples), decoded.channels));
+    return std::shared_ptr<AudioClip>(new AudioClip(path.stem().string(), decoded.samples, decoded.channels));
 }

@@ -11,7 +11,8 @@ void MixVoice(audio_detail::Voice& voice, float gain, bool loop, float* out, int
     if (!voice.active) return;
     const AudioClip& clip = *voice.clip;
     const std::int64_t length = clip.frames();
-    const float* src = clip.samples().data();
+    const std::int16_t* src = clip.samples().data();
+    gain /= AudioClip::kFullScale;
     const bool stereo = clip.channels() == 2;
     int done = 0;
     while (done < frames) {
@@ -19,12 +20,12 @@ void MixVoice(audio_detail::Voice& voice, float gain, bool loop, float* out, int
         if (gain != 0.0f) {
             float* dst = out + 2 * done;
             if (stereo) {
-                const float* s = src + 2 * voice.position;
-                for (int i = 0; i < 2 * take; ++i) dst[i] += gain * s[i];
+                const std::int16_t* s = src + 2 * voice.position;
+                for (int i = 0; i < 2 * take; ++i) dst[i] += gain * static_cast<float>(s[i]);
             } else {
-                const float* s = src + voice.position;
+                const std::int16_t* s = src + voice.position;
                 for (int i = 0; i < take; ++i) {
-                    const float v = gain * s[i];
+                    const float v = gain * static_cast<float>(s[i]);
                     dst[2 * i] += v;
                     dst[2 * i + 1] += v;
                 }

@@ -119,7 +119,15 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    btDefaultCollisionConfiguration config;
+    // Bullet's default pools hold 4,096 contact manifolds and as many pair algorithms (3.6 MB made
+    // up front); a course touches a few dozen pairs at once. Beyond a pool Bullet allocates.
+    static btDefaultCollisionConstructionInfo Pools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{Pools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -132,6 +140,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyState>> bodies;
     uint64_t nextOrder = 0;
     bool structureDirty = false;
+    uint64_t hierarchySeen = 0;  // Transform::hierarchyChanges() when parents and roots last held
     std::vector<ContactRecord> previous, current, fresh;
 
     Impl() {
@@ -225,19 +234,28 @@ struct PhysicsWorld::Impl {
             }
         }
         structureDirty = false;
+        hierarchySeen = Transform::hierarchyChanges();
     }
 
     void CheckStructure() {
         if (structureDirty) return;
+        // Parents and roots are looked at only after some transform's parent changed.
+        const bool reparented = Transform::hierarchyChanges() != hierarchySeen;
         for (auto& p : colliders) {
             const ColliderState& cs = *p;
-            Transform& t = cs.collider->transform();
-            if (!cs.placed || cs.collider->isTrigger != cs.trigger || t.parent() != cs.parentSeen ||
-                t.root() != cs.rootSeen) {
+            if (!cs.placed || cs.collider->isTrigger != cs.trigger) {
                 structureDirty = true;
                 return;
             }
+            if (reparented) {
+                Transform& t = cs.collider->transform();
+                if (t.parent() != cs.parentSeen || t.root() != cs.rootSeen) {
+                    structureDirty = true;
+                    return;
+                }
+            }
         }
+        hierarchySeen = Transform::hierarchyChanges();
     }
 
     void BuildColliders() {

@@ -225,6 +225,7 @@ void Runtime::DestroyNow(GameObject* go) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
         go->transform().parent_ = nullptr;
+        ++Transform::hierarchyChanges_;
         go->transform().Changed();
     }
     listsDirty_ = true;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <vector>
 
@@ -108,9 +109,24 @@ struct FontBake {
     bool dejaVu = false;
 };
 
+// The whole font file, or nothing when it cannot be read (the bake then falls back).
+std::vector<char> ReadFace(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size > (64 << 20)) return {};
+    std::vector<char> face(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(face.data(), size)) return {};
+    return face;
+}
+
 FontBake BakeFonts() {
     FontBake out;
     out.atlas = IM_NEW(ImFontAtlas)();
+    // The glyphs fill a little more than 2048x2048: rounded up to a power of two, the texture
+    // would be 8 MB, half of it empty.
+    out.atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2195, 0x25A0, 0x25FF,
                                      0x2212, 0x2212, 0x2713, 0x2717, 0x20AC, 0x20AC, 0};
     std::filesystem::path regular, boldPath;
@@ -122,19 +138,23 @@ FontBake BakeFonts() {
         }
     }
     out.dejaVu = !regular.empty();
+    // Each face is read once for all its sizes, and only for the bake: the atlas would otherwise
+    // keep a copy of the file per size (ten megabytes) for the life of the game.
+    std::vector<char> regularFace = regular.empty() ? std::vector<char>{} : ReadFace(regular);
+    std::vector<char> boldFace = regular.empty() ? std::vector<char>{} : ReadFace(boldPath);
+    auto add = [&](std::vector<char>& face, float size, ImFontConfig cfg) -> ImFont* {
+        if (face.empty()) return nullptr;
+        cfg.FontDataOwnedByAtlas = false;
+        return out.atlas->AddFontFromMemoryTTF(face.data(), static_cast<int>(face.size()), size, &cfg, ranges);
+    };
     for (float size : kBakedSizes) {
         // Horizontal oversampling keeps small text even; large glyphs have pixels enough without.
         ImFontConfig cfg;
         cfg.OversampleH = size < 28 ? 2 : 1;
         cfg.OversampleV = 1;
         cfg.PixelSnapH = false;
-        ImFont* f = nullptr;
-        ImFont* b = nullptr;
-        if (!regular.empty()) {
-            f = out.atlas->AddFontFromFileTTF(regular.c_str(), size, &cfg, ranges);
-            const bool wantBold = size >= kSmallestBold && std::filesystem::exists(boldPath);
-            b = wantBold ? out.atlas->AddFontFromFileTTF(boldPath.c_str(), size, &cfg, ranges) : f;
-        }
+        ImFont* f = add(regularFace, size, cfg);
+        ImFont* b = f && size >= kSmallestBold ? add(boldFace, size, cfg) : nullptr;
         if (!f) {
             ImFontConfig fallback;
             fallback.SizePixels = size;
@@ -146,6 +166,7 @@ FontBake BakeFonts() {
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     out.atlas->GetTexDataAsAlpha8(&pixels, &w, &h);  // builds it
+    out.atlas->ClearInputData();  // the faces are not needed once the glyphs are in the atlas
     return out;
 }
 

@@ -109,6 +109,9 @@ protected:
     fs::path dir_;
 };
 
+// Clips keep 16-bit samples: whatever the file's format, a sample is within half a step of it.
+constexpr float kHalfStep = 0.5f / AudioClip::kFullScale;
+
 struct FormatCase {
     const char* label;
     WavSpec wav;
@@ -127,7 +130,7 @@ TEST_P(WavFormatTest, DecodesSamplesOfEveryFormat) {
     EXPECT_EQ(clip->channels(), c.wav.channels);
     ASSERT_EQ(clip->frames(), static_cast<std::int64_t>(samples.size() / c.wav.channels));
     EXPECT_DOUBLE_EQ(clip->lengthSeconds(), clip->frames() / 48000.0);
-    for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_NEAR(clip->samples()[i], samples[i], c.tolerance) << i;
+    for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_NEAR(clip->sample(i), samples[i], c.tolerance) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,12 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FormatCase{"pcm8", {1, 1, 1, 48000, 8}, 1.0f / 100},
                       FormatCase{"pcm16", {1, 1, 1, 48000, 16}, 1e-4f},
                       FormatCase{"pcm16_stereo", {1, 1, 2, 48000, 16}, 1e-4f},
-                      FormatCase{"pcm24", {1, 1, 1, 48000, 24}, 1e-6f},
-                      FormatCase{"pcm32", {1, 1, 2, 48000, 32}, 1e-6f},
-                      FormatCase{"float32", {3, 3, 1, 48000, 32}, 0.0f},
-                      FormatCase{"float64", {3, 3, 2, 48000, 64}, 0.0f},
+                      FormatCase{"pcm24", {1, 1, 1, 48000, 24}, kHalfStep},
+                      FormatCase{"pcm32", {1, 1, 2, 48000, 32}, kHalfStep},
+                      FormatCase{"float32", {3, 3, 1, 48000, 32}, kHalfStep},
+                      FormatCase{"float64", {3, 3, 2, 48000, 64}, kHalfStep},
                       FormatCase{"extensible_pcm16", {0xFFFE, 1, 2, 48000, 16}, 1e-4f},
-                      FormatCase{"extensible_float", {0xFFFE, 3, 1, 48000, 32}, 0.0f}),
+                      FormatCase{"extensible_float", {0xFFFE, 3, 1, 48000, 32}, kHalfStep}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ClipFileTest, OtherRatesAreResampledToTheMixRate) {
@@ -149,7 +152,7 @@ TEST_F(ClipFileTest, OtherRatesAreResampledToTheMixRate) {
     ASSERT_NE(clip, nullptr) << error;
     ASSERT_EQ(clip->frames(), 8);
     const float expected[] = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.6f};
-    for (int i = 0; i < 8; ++i) EXPECT_NEAR(clip->samples()[i], expected[i], 1e-6f) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(clip->sample(i), expected[i], kHalfStep) << i;
 }
 
 TEST_F(ClipFileTest, SkipsUnknownChunksAndOddPadding) {
@@ -162,7 +165,7 @@ TEST_F(ClipFileTest, SkipsUnknownChunksAndOddPadding) {
     auto clip = AudioClip::LoadFile(Write("pad.wav", Riff(list + FmtChunk(w) + DataChunk(payload, 4))), &error);
     ASSERT_NE(clip, nullptr) << error;
     EXPECT_EQ(clip->frames(), 2);
-    EXPECT_NEAR(clip->samples()[1], -0.5f, 1e-4f);
+    EXPECT_NEAR(clip->sample(1), -0.5f, 1e-4f);
 }
 
 struct BadFileCase {
@@ -225,9 +228,9 @@ TEST_F(ClipFileTest, NonFiniteFloatSamplesLoadAsSilence) {
     std::string error;
     auto clip = AudioClip::LoadFile(Write("nan.wav", Wav({3, 3, 1, 48000, 32}, {nan, 0.5f, inf})), &error);
     ASSERT_NE(clip, nullptr) << error;
-    EXPECT_EQ(clip->samples()[0], 0.0f);
-    EXPECT_EQ(clip->samples()[1], 0.5f);
-    EXPECT_EQ(clip->samples()[2], 0.0f);
+    EXPECT_EQ(clip->sample(0), 0.0f);
+    EXPECT_EQ(clip->sample(1), 0.5f);
+    EXPECT_EQ(clip->sample(2), 0.0f);
 }
 
 struct BadSamplesCase {
@@ -256,5 +259,15 @@ INSTANTIATE_TEST_SUITE_P(Invalid, BadSamplesTest,
                                            BadSamplesCase{"zero_rate", {0, 0}, 1, 0},
                                            BadSamplesCase{"absurd_rate", {0, 0}, 1, 1}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Full scale and beyond is clipped to the 16-bit range, as the mix clips its output; the rest is
+// kept to the nearest step.
+TEST_F(AudioTest, SamplesBeyondFullScaleAreClippedWhenTheClipIsMade) {
+    auto clip = AudioClip::FromSamples("loud", {1.0f, -1.0f, 1.5f, -7.0f, 0.3f, -0.3f}, 2, 48000);
+    ASSERT_NE(clip, nullptr);
+    const std::int16_t expected[] = {32767, -32768, 32767, -32768, 9830, -9830};
+    ASSERT_EQ(clip->samples().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(clip->samples()[i], expected[i]) << i;
+}
 
 }  // namespace

@@ -24,8 +24,8 @@ TEST_F(AudioEngineTest, GlobalPauseSilencesAtOnceAndResumesWhereItWas) {
     EXPECT_EQ(sfx.activeOneShots(), 2);
 
     engine.SetPaused(false);
-    EXPECT_NEAR(NextLeft(), 0.200f + 0.1f + 0.5f, 1e-6f);
-    EXPECT_NEAR(NextLeft(), 0.201f + 0.1f + 0.5f, 1e-6f);
+    EXPECT_NEAR(NextLeft(), 0.200f + 0.1f + 0.5f, kMixTolerance);
+    EXPECT_NEAR(NextLeft(), 0.201f + 0.1f + 0.5f, kMixTolerance);
 }
 
 TEST_F(AudioEngineTest, AdvanceMovesVoicesWithoutOutputAndCarriesFractions) {
@@ -37,7 +37,7 @@ TEST_F(AudioEngineTest, AdvanceMovesVoicesWithoutOutputAndCarriesFractions) {
 
     for (int i = 0; i < 4; ++i) engine.Advance(0.5 / engine.sampleRate());  // two frames in halves
     EXPECT_EQ(sfx.activeOneShots(), 1);
-    EXPECT_NEAR(NextLeft(), 0.002f + 0.1f, 1e-6f);
+    EXPECT_NEAR(NextLeft(), 0.002f + 0.1f, kMixTolerance);
 
     engine.Advance(0.05);
     EXPECT_EQ(sfx.activeOneShots(), 0);
@@ -51,7 +51,7 @@ TEST_F(AudioEngineTest, LoopingVoiceWrapsUnderAdvance) {
     music.Play();
     AudioEngine::Get().Advance(1050.0 / AudioEngine::kSampleRate);
     EXPECT_TRUE(music.isPlaying());
-    EXPECT_NEAR(NextLeft(), 0.050f, 1e-6f);
+    EXPECT_NEAR(NextLeft(), 0.050f, kMixTolerance);
 }
 
 // The mix runs on its own thread while the main thread starts, routes, re-levels and destroys

@@ -5,6 +5,10 @@
 
 #include "platform/audio.h"
 
+// Clips keep 16-bit samples, so a mixed value is within a few steps (1/32768 each) of the sum of
+// the floats a clip was made from.
+inline constexpr float kMixTolerance = 1e-4f;
+
 // Every test starts from a quiet, unpaused engine and mixes by hand.
 class AudioTest : public ::testing::Test {
 protected:

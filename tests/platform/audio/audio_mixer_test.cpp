@@ -73,14 +73,14 @@ TEST_F(AudioTest, GroupsCarryTheirMixersLevelAndMixersActIndependently) {
     sfx.PlayOneShot(Constant("claps", 0.2f, 4800));
 
     musicMixer.SetFloat("volume", -80.0f);
-    EXPECT_NEAR(NextLeft(), 0.2f, 1e-6f);  // effects only
+    EXPECT_NEAR(NextLeft(), 0.2f, kMixTolerance);  // effects only
 
     musicMixer.SetFloat("volume", 0.0f);
     sfxMixer.SetFloat("volume", -80.0f);
-    EXPECT_NEAR(NextLeft(), 0.1f, 1e-6f);  // music only
+    EXPECT_NEAR(NextLeft(), 0.1f, kMixTolerance);  // music only
 
     sfxMixer.SetFloat("volume", 0.0f);
-    EXPECT_NEAR(NextLeft(), 0.3f, 1e-6f);
+    EXPECT_NEAR(NextLeft(), 0.3f, kMixTolerance);
 }
 
 TEST_F(AudioTest, SourcesOfADestroyedMixerPlayStraightToTheOutput) {
@@ -96,7 +96,7 @@ TEST_F(AudioTest, SourcesOfADestroyedMixerPlayStraightToTheOutput) {
     }
     EXPECT_EQ(AudioEngine::Get().FindMixer("music"), nullptr);
     EXPECT_EQ(src.outputAudioMixerGroup.load(), nullptr);
-    EXPECT_NEAR(NextLeft(), 0.1f, 1e-6f);
+    EXPECT_NEAR(NextLeft(), 0.1f, kMixTolerance);
 }
 
 }  // namespace

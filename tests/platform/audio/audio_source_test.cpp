@@ -15,10 +15,10 @@ TEST_F(AudioSourceTest, PlayRestartsFromTheStart) {
     src.clip = Ramp("ramp", 1000);
     src.Play();
     Render(300);
-    EXPECT_NEAR(NextLeft(), 0.300f, 1e-6f);
+    EXPECT_NEAR(NextLeft(), 0.300f, kMixTolerance);
     src.Play();
-    EXPECT_NEAR(NextLeft(), 0.0f, 1e-6f);
-    EXPECT_NEAR(NextLeft(), 0.001f, 1e-6f);
+    EXPECT_NEAR(NextLeft(), 0.0f, kMixTolerance);
+    EXPECT_NEAR(NextLeft(), 0.001f, kMixTolerance);
     EXPECT_TRUE(src.isPlaying());
 }
 
@@ -28,7 +28,7 @@ TEST_F(AudioSourceTest, LoopingClipWrapsAndOneShotClipEnds) {
     looped.loop = true;
     looped.Play();
     const std::vector<float> out = Render(25);  // wraps twice inside one buffer
-    for (int i = 0; i < 25; ++i) ASSERT_NEAR(out[2 * i], (i % 10) / 1000.0f, 1e-6f) << "frame " << i;
+    for (int i = 0; i < 25; ++i) ASSERT_NEAR(out[2 * i], (i % 10) / 1000.0f, kMixTolerance) << "frame " << i;
     EXPECT_TRUE(looped.isPlaying());
 
     looped.loop = false;  // takes effect live: the current pass is the last
@@ -44,10 +44,10 @@ TEST_F(AudioSourceTest, OneShotsOverlapAndSum) {
     EXPECT_EQ(sfx.activeOneShots(), 2);
 
     const std::vector<float> out = Render(200);
-    EXPECT_NEAR(out[0], 0.3f, 1e-6f);
-    EXPECT_NEAR(out[1], 0.3f, 1e-6f);
-    EXPECT_NEAR(out[2 * 99], 0.3f, 1e-6f);
-    EXPECT_NEAR(out[2 * 100], 0.2f, 1e-6f);  // the short one has ended, the long one goes on
+    EXPECT_NEAR(out[0], 0.3f, kMixTolerance);
+    EXPECT_NEAR(out[1], 0.3f, kMixTolerance);
+    EXPECT_NEAR(out[2 * 99], 0.3f, kMixTolerance);
+    EXPECT_NEAR(out[2 * 100], 0.2f, kMixTolerance);  // the short one has ended, the long one goes on
     EXPECT_EQ(sfx.activeOneShots(), 1);
 
     Render(100);
@@ -62,8 +62,8 @@ TEST_F(AudioSourceTest, OneShotLeavesTheMainVoicePlaying) {
     src.Play();
     src.PlayOneShot(Constant("hit", 0.2f, 50));
     const std::vector<float> out = Render(100);
-    EXPECT_NEAR(out[0], 0.25f, 1e-6f);
-    EXPECT_NEAR(out[2 * 60], 0.05f, 1e-6f);
+    EXPECT_NEAR(out[0], 0.25f, kMixTolerance);
+    EXPECT_NEAR(out[2 * 60], 0.05f, kMixTolerance);
     EXPECT_TRUE(src.isPlaying());
     EXPECT_EQ(src.activeOneShots(), 0);
 }
@@ -83,11 +83,11 @@ TEST_F(AudioSourceTest, SourceVolumeAndVolumeScaleMultiplyAndApplyLive) {
     AudioSource src;
     src.volume = 0.5f;
     src.PlayOneShot(Constant("hit", 0.4f, 1000), 0.5f);
-    EXPECT_NEAR(NextLeft(), 0.1f, 1e-6f);
+    EXPECT_NEAR(NextLeft(), 0.1f, kMixTolerance);
     src.volume = 1.0f;
-    EXPECT_NEAR(NextLeft(), 0.2f, 1e-6f);
+    EXPECT_NEAR(NextLeft(), 0.2f, kMixTolerance);
     src.volume = 3.0f;  // beyond full reads as full
-    EXPECT_NEAR(NextLeft(), 0.2f, 1e-6f);
+    EXPECT_NEAR(NextLeft(), 0.2f, kMixTolerance);
 }
 
 TEST_F(AudioSourceTest, StereoKeepsItsSidesAndMonoFeedsBoth) {
@@ -97,8 +97,8 @@ TEST_F(AudioSourceTest, StereoKeepsItsSidesAndMonoFeedsBoth) {
     stereo.Play();
     mono.Play();
     const std::vector<float> out = Render(2);
-    EXPECT_THAT(out, ElementsAre(FloatNear(0.15f, 1e-6f), FloatNear(0.25f, 1e-6f), FloatNear(0.15f, 1e-6f),
-                                 FloatNear(0.25f, 1e-6f)));
+    EXPECT_THAT(out, ElementsAre(FloatNear(0.15f, kMixTolerance), FloatNear(0.25f, kMixTolerance), FloatNear(0.15f, kMixTolerance),
+                                 FloatNear(0.25f, kMixTolerance)));
 }
 
 TEST_F(AudioSourceTest, MixIsClampedToFullScale) {
@@ -118,7 +118,7 @@ TEST_F(AudioSourceTest, OneShotsBeyondTheLimitReplaceTheOldest) {
     src.PlayOneShot(Constant("c", 0.01f, 1000));
     EXPECT_EQ(src.activeOneShots(), AudioSource::kMaxOneShots);
     // The ramp (now near 0.51) is gone; eight constant voices remain.
-    EXPECT_NEAR(NextLeft(), AudioSource::kMaxOneShots * 0.01f, 1e-5f);
+    EXPECT_NEAR(NextLeft(), AudioSource::kMaxOneShots * 0.01f, kMixTolerance);
 }
 
 TEST_F(AudioSourceTest, DestroyedSourceFallsSilent) {
@@ -129,7 +129,7 @@ TEST_F(AudioSourceTest, DestroyedSourceFallsSilent) {
         src->Play();
         src->PlayOneShot(Constant("hit", 0.3f, 10000));
         EXPECT_EQ(AudioEngine::Get().sourceCount(), before + 1);
-        EXPECT_NEAR(NextLeft(), 0.6f, 1e-6f);
+        EXPECT_NEAR(NextLeft(), 0.6f, kMixTolerance);
         src.reset();
     }
     EXPECT_EQ(AudioEngine::Get().sourceCount(), before);

@@ -24,7 +24,8 @@ TEST_P(ToneSynthTest, IsAudibleUnclippedDeterministicAndEndsCleanly) {
     EXPECT_GE(clip->lengthSeconds(), c.minSeconds);
     EXPECT_LE(clip->lengthSeconds(), c.maxSeconds);
 
-    const auto s = clip->samples();
+    std::vector<float> s(clip->samples().size());
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = clip->sample(i);
     float peak = 0.0f;
     double energy = 0.0;
     for (float v : s) {
@@ -37,7 +38,7 @@ TEST_P(ToneSynthTest, IsAudibleUnclippedDeterministicAndEndsCleanly) {
     EXPECT_GT(std::sqrt(energy / s.size()), 0.02);  // more than a lone spike
 
     auto again = SynthesizeClip(c.kind);
-    EXPECT_TRUE(std::equal(s.begin(), s.end(), again->samples().begin(), again->samples().end()));
+    EXPECT_TRUE(std::ranges::equal(clip->samples(), again->samples()));
 
     // A one-off clip must fade to nothing; a loop's last frame must run into its first without a jump.
     const int ch = clip->channels();

@@ -172,4 +172,31 @@ TEST(PhysicsDeterminism, TwoFreshWorldsGiveTheSameResult) {
     EXPECT_EQ(first.poses, second.poses);  // bit for bit
 }
 
+// A collider joins the body above it however it comes to lie below it: moved there itself, or
+// carried by an ancestor that is moved, and it leaves the body the same ways.
+TEST_F(PhysicsFixture, AColliderMovedUnderABodyBecomesPartOfIt) {
+    GameObject* carrier = KinematicBox("carrier", {0, 0, 0}, {1, 1, 1});
+    auto* carrierBody = carrier->GetComponent<Rigidbody>();
+    GameObject* holder = GameObject::Create("holder");
+    GameObject* part = StaticBox("part", {5, 0, 0}, {1, 1, 1}, false, &holder->transform());
+    auto* partBox = part->GetComponent<BoxCollider>();
+    GameObject* loose = StaticBox("loose", {-5, 0, 0}, {1, 1, 1});
+    auto* looseBox = loose->GetComponent<BoxCollider>();
+    Steps(2);
+    ASSERT_EQ(partBox->attachedRigidbody(), nullptr);
+
+    holder->transform().SetParent(&carrier->transform());  // the part's own parent stays the same
+    Steps(1);
+    EXPECT_EQ(partBox->attachedRigidbody(), carrierBody) << "carried under the body by its parent";
+
+    loose->transform().SetParent(&carrier->transform());
+    Steps(1);
+    EXPECT_EQ(looseBox->attachedRigidbody(), carrierBody) << "moved under the body itself";
+
+    holder->transform().SetParent(nullptr);
+    Steps(1);
+    EXPECT_EQ(partBox->attachedRigidbody(), nullptr) << "carried away with its parent";
+    EXPECT_EQ(looseBox->attachedRigidbody(), carrierBody);
+}
+
 }  // namespace
