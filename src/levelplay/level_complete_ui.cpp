@@ -3,6 +3,7 @@
 #include <string>
 
 #include "levelplay/game_manager.h"
+#include "levelplay/round_sheet_table.h"
 #include "online/gpgs_manager.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
@@ -34,6 +35,9 @@ void LevelCompleteUI::ShowDelayed() {
     CashBank::AddCash(earned);
 
     GPGSManager::PostScore(CashBank::AccountBalance(), IgnoreResponse());
+
+    const RoundSheet& sheet = game->FinishSheet();
+    if (sheetTable) sheetTable->Show(sheet);
 
     shown = true;
     gameObject()->SetActive(true);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "levelplay/course_plan.h"
+#include "levelplay/best_rounds.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/navigation_guide.h"
@@ -37,6 +38,7 @@ void RegisterGameScenes(const GameData& data) {
 
 void ResetGameStatics() {
     GameManager::ResetStatics();
+    BestRounds::ResetStatics();
     GameUI::ResetStatics();
     NavigationGuide::ResetStatics();
     CoursePlan::ResetStatics();

@@ -3,6 +3,8 @@
 #include "levelplay/game_ui.h"
 #include "levelplay/level_complete_ui.h"
 #include "scenes/play/result_panel.h"
+#include "levelplay/round_sheet_table.h"
+#include "scenes/play/round_sheet_section.h"
 
 LevelCompletePanel BuildLevelCompletePanel(const Component* canvas, GameUI* ui) {
     ResultPanel won = BuildResultPanel(canvas, "LevelCompletePanel", "Level complete",
@@ -14,6 +16,7 @@ LevelCompletePanel BuildLevelCompletePanel(const Component* canvas, GameUI* ui) 
     complete->timeLabel = won.values[0];
     complete->penaltiesLabel = won.values[1];
     complete->cashLabel = won.values[2];
+    complete->sheetTable = BuildRoundSheetSection(won.root);
     won.root->gameObject()->SetActive(false);
     ui->levelCompleteUI = complete;
     return LevelCompletePanel{won.buttons[2]};

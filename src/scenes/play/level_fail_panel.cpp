@@ -3,6 +3,8 @@
 #include "levelplay/game_ui.h"
 #include "levelplay/level_fail_ui.h"
 #include "scenes/play/result_panel.h"
+#include "levelplay/round_sheet_table.h"
+#include "scenes/play/round_sheet_section.h"
 #include "platform/ui.h"
 
 LevelFailPanel BuildLevelFailPanel(const Component* canvas, GameUI* ui) {
@@ -13,7 +15,8 @@ LevelFailPanel BuildLevelFailPanel(const Component* canvas, GameUI* ui) {
     auto* fail = lost.root->gameObject()->AddComponent<LevelFailUI>();
     fail->yourPenaltiesLabel = lost.values[0];
     fail->allowedPenaltiesLabel = lost.values[1];
-    fail->reasonLabel = UiBuild::Label(lost.root, "Reason", UiAnchors::Center(), {0, 78}, {700, 32}, "", 30);
+    fail->reasonLabel = UiBuild::Label(lost.root, "Reason", UiAnchors::Center(), {0, 180}, {700, 26}, "", 22);
+    fail->sheetTable = BuildRoundSheetSection(lost.root);
     lost.root->gameObject()->SetActive(false);
     ui->levelFailUI = fail;
     return LevelFailPanel{lost.buttons[1]};

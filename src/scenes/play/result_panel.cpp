@@ -4,19 +4,21 @@
 #include "scenes/scene_builders.h"
 
 namespace {
-// Compact enough for a phone's short canvas (about 520 units): clear of the display's labels above
-// and of the steering slider below.
-constexpr float kTitleY = 130;
-constexpr float kValuesY = 20;
-constexpr float kButtonsY = -100;
-constexpr Vector2 kButtonSize{200, 80};
+// Compact enough for a phone's short canvas (about 520 units): the title and the values row at the
+// top, the result sheet's table in the middle (round_sheet_section.cpp), the buttons below it, clear
+// of the steering slider at the bottom.
+constexpr float kTitleY = 222;
+constexpr int kTitleSize = 48;
+constexpr float kValuesY = 130;
+constexpr float kButtonsY = -112;
+constexpr Vector2 kButtonSize{200, 64};
 }  // namespace
 
 ResultPanel BuildResultPanel(const Component* canvas, const char* name, const char* title,
                              std::initializer_list<ResultValue> values, std::initializer_list<ResultButton> buttons) {
     ResultPanel panel;
     panel.root = DimBackdrop(canvas, name);
-    UiBuild::Label(panel.root, "Title", UiAnchors::Center(), {0, kTitleY}, {700, 64}, title, 56);
+    UiBuild::Label(panel.root, "Title", UiAnchors::Center(), {0, kTitleY}, {700, 56}, title, kTitleSize);
     for (const ResultValue& v : values)
         panel.values.push_back(Caption(panel.root, v.name, UiAnchors::Center(), {v.x, kValuesY}, v.caption, ""));
     for (const ResultButton& b : buttons)
