@@ -9,8 +9,9 @@
 #include "platform/ui.h"
 
 namespace {
-// Shares of a block's width, by column: the number, the result, the take-off, the time.
-constexpr std::array<float, RoundSheetText::kColumns> kShares{0.13f, 0.22f, 0.46f, 0.19f};
+// Shares of a block's width, by column: the number, the result, the take-off's metres and
+// seconds, the time.
+constexpr std::array<float, RoundSheetText::kColumns> kShares{0.13f, 0.25f, 0.28f, 0.17f, 0.17f};
 }  // namespace
 
 void RoundSheetTable::Show(const RoundSheet& sheet) {
@@ -19,22 +20,24 @@ void RoundSheetTable::Show(const RoundSheet& sheet) {
     const RectTransform* area = gameObject()->GetComponent<RectTransform>();
     const Vector2 size = area ? area->sizeDelta() : Vector2{1000, 160};
     const int fences = static_cast<int>(sheet.fences.size());
-    const int blocks = fences > rowsPerBlock ? 2 : 1;
+    const int blocks = std::clamp((fences + rowsPerBlock - 1) / rowsPerBlock, 1, maxBlocks);
     const int rows = std::max(1, (fences + blocks - 1) / blocks);
     const float rowHeight = std::min(maxRowHeight, size.y / static_cast<float>(rows + 1));
-    const int font = std::max(8, static_cast<int>(rowHeight * 0.86f));
-    const float blockWidth = blocks == 1 ? std::min(size.x, 0.5f * (size.x - blockGap))
-                                         : 0.5f * (size.x - blockGap);
+    const int font = std::min(blocks >= 3 ? narrowFontSize : fontSize, static_cast<int>(rowHeight * 0.86f));
+    const float blockWidth =
+        std::min(widestBlock, (size.x - blockGap * static_cast<float>(blocks - 1)) / static_cast<float>(blocks));
+    const float tableWidth = blockWidth * static_cast<float>(blocks) + blockGap * static_cast<float>(blocks - 1);
     const float top = 0.5f * size.y;
 
     auto place = [&](int block, int row, int column, const std::string& text, Color color, const std::string& name) {
-        float left = blocks == 1 ? -0.5f * blockWidth : (block == 0 ? -0.5f * size.x : 0.5f * blockGap);
+        float left = -0.5f * tableWidth + static_cast<float>(block) * (blockWidth + blockGap);
         for (int c = 0; c < column; ++c) left += kShares[static_cast<size_t>(c)] * blockWidth;
         const float width = kShares[static_cast<size_t>(column)] * blockWidth;
         const Vector2 pos{left + 0.5f * width, top - (static_cast<float>(row) + 0.5f) * rowHeight};
         Text* label = UiBuild::Label(this, name, UiAnchors::Center(), pos, {width, rowHeight}, text, font,
-                                     column == RoundSheetText::TakeOff ? TextAnchor::MiddleLeft
-                                                                       : TextAnchor::MiddleCenter);
+                                     column == RoundSheetText::TakeOff || column == RoundSheetText::TakeOffSeconds
+                                         ? TextAnchor::MiddleLeft
+                                         : TextAnchor::MiddleCenter);
         label->color = color;
         return label;
     };

@@ -30,6 +30,7 @@ const char* RoundSheetText::Heading(Column column) {
         case Number: return "Fence";
         case Outcome: return "Result";
         case TakeOff: return "Take-off";
+        case TakeOffSeconds: return "";
         case Time: return "Time";
         case kColumns: break;
     }
@@ -49,9 +50,11 @@ std::array<std::string, RoundSheetText::kColumns> RoundSheetText::Cells(const Fe
         cells[TakeOff] = "on the point";
     } else {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.1f m %s (%.2f s)", std::fabs(fence.takeOffMetres),
-                      fence.takeOffMetres > 0 ? "early" : "late", std::fabs(fence.takeOffSeconds));
+        std::snprintf(buf, sizeof buf, "%.1f m %s", std::fabs(fence.takeOffMetres),
+                      fence.takeOffMetres > 0 ? "early" : "late");
         cells[TakeOff] = buf;
+        std::snprintf(buf, sizeof buf, "%.2f s", std::fabs(fence.takeOffSeconds));
+        cells[TakeOffSeconds] = buf;
     }
     cells[Time] = Clock(fence.at);
     return cells;
@@ -61,6 +64,7 @@ std::string RoundSheetText::Line(const FenceResult& fence) {
     const auto cells = Cells(fence);
     std::string line = "fence " + cells[Number] + "  " + cells[Outcome];
     if (!cells[TakeOff].empty()) line += "  " + (fence.tookOff ? "take-off " + cells[TakeOff] : cells[TakeOff]);
+    if (!cells[TakeOffSeconds].empty()) line += " (" + cells[TakeOffSeconds] + ")";
     if (!cells[Time].empty()) line += "  " + cells[Time];
     return line;
 }

@@ -8,10 +8,10 @@
 // say the same thing: "fence 2  clean  take-off 0.4 m late (0.05 s)  0:09.8".
 class RoundSheetText {
 public:
-    enum Column { Number, Outcome, TakeOff, Time, kColumns };
-    // The table's cells of one fence: "2", "clean", "0.4 m late (0.05 s)", "0:09.8". A fence not
+    enum Column { Number, Outcome, TakeOff, TakeOffSeconds, Time, kColumns };
+    // The table's cells of one fence: "2", "clean", "0.4 m late", "0.05 s", "0:09.8". A fence not
     // jumped has empty take-off and time cells; one run through without leaving the ground reads
-    // "no take-off".
+    // "no take-off", one met within 5 cm "on the point", both without seconds.
     static std::array<std::string, kColumns> Cells(const FenceResult& fence);
     static const char* Heading(Column column);
     // One line of the ride report.

@@ -203,12 +203,14 @@ TEST_P(SheetOnScreen, TheLongestCoursesTableFitsTheScreenClearOfTheButtons) {
     ASSERT_TRUE(panel && panel->activeSelf());
     std::vector<Text*> labels;
     game_test::FindPath("LevelFailPanel/RoundSheet")->GetComponentsInChildren<Text>(labels);
-    ASSERT_EQ(static_cast<int>(labels.size()), (r.hurdles + 2) * RoundSheetText::kColumns);
+    const auto* table = game_test::FindPath("LevelFailPanel/RoundSheet")->GetComponent<RoundSheetTable>();
+    for (int c = 0; c < RoundSheetText::kColumns; ++c) ASSERT_NE(table->Cell(r.hurdles, c), nullptr);
+    ASSERT_GT(static_cast<int>(labels.size()), r.hurdles * RoundSheetText::kColumns);
     std::vector<Button*> buttons;
     panel->GetComponentsInChildren<Button>(buttons);
     ASSERT_FALSE(buttons.empty());
     std::vector<Text*> values;
-    for (const char* name : {"YourPenalties", "AllowedPenalties", "Reason"})
+    for (const char* name : {"YourPenalties", "AllowedPenalties", "YourPenaltiesCaption", "Reason"})
         values.push_back(game_test::FindPath(std::string("LevelFailPanel/") + name)->GetComponent<Text>());
     const auto overlap = [](Rect a, Rect b) {
         return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();

@@ -8,7 +8,7 @@
 
 LevelCompletePanel BuildLevelCompletePanel(const Component* canvas, GameUI* ui) {
     ResultPanel won = BuildResultPanel(canvas, "LevelCompletePanel", "Level complete",
-                                       {{"TimeTaken", -220, "Time"}, {"Penalties", 0, "Penalties"}, {"CashEarned", 220, "Cash"}},
+                                       {{"TimeTaken", -300, "Time"}, {"Penalties", 0, "Penalties"}, {"CashEarned", 300, "Cash"}},
                                        {{"HomeButton", -230, "Home", WeakCall(ui, &GameUI::Home)},
                                         {"RestartButton", 0, "Restart", WeakCall(ui, &GameUI::Restart)},
                                         {"NextButton", 230, "Next", WeakCall(ui, &GameUI::Next)}});

@@ -9,13 +9,13 @@
 
 LevelFailPanel BuildLevelFailPanel(const Component* canvas, GameUI* ui) {
     ResultPanel lost = BuildResultPanel(canvas, "LevelFailPanel", "Level failed",
-                                        {{"YourPenalties", -130, "Your penalties"}, {"AllowedPenalties", 130, "Allowed"}},
+                                        {{"YourPenalties", -170, "Your penalties"}, {"AllowedPenalties", 170, "Allowed"}},
                                         {{"HomeButton", -120, "Home", WeakCall(ui, &GameUI::Home)},
                                          {"RestartButton", 120, "Restart", WeakCall(ui, &GameUI::Restart)}});
     auto* fail = lost.root->gameObject()->AddComponent<LevelFailUI>();
     fail->yourPenaltiesLabel = lost.values[0];
     fail->allowedPenaltiesLabel = lost.values[1];
-    fail->reasonLabel = UiBuild::Label(lost.root, "Reason", UiAnchors::Center(), {0, 180}, {700, 26}, "", 22);
+    fail->reasonLabel = UiBuild::Label(lost.root, "Reason", UiAnchors::Center(), {0, 103}, {700, 22}, "", 20);
     fail->sheetTable = BuildRoundSheetSection(lost.root);
     lost.root->gameObject()->SetActive(false);
     ui->levelFailUI = fail;
