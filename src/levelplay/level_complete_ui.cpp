@@ -23,6 +23,10 @@ void LevelCompleteUI::Show() { Invoke(&LevelCompleteUI::ShowDelayed, showDelay);
 
 void LevelCompleteUI::ShowDelayed() {
     GameManager* game = GameManager::instance;
+    // Before the payment's save: the web build copies the data folder to the browser's storage
+    // after a save, and the kept sheet goes with it.
+    const RoundSheet& sheet = game->FinishSheet();
+    if (sheetTable) sheetTable->Show(sheet);
 
     const int taken = game->currentLevel().time - game->remainingTime;
     timeLabel->text = "0" + std::to_string(taken / 60) + " : " + TwoDigits(taken % 60);
@@ -35,9 +39,6 @@ void LevelCompleteUI::ShowDelayed() {
     CashBank::AddCash(earned);
 
     GPGSManager::PostScore(CashBank::AccountBalance(), IgnoreResponse());
-
-    const RoundSheet& sheet = game->FinishSheet();
-    if (sheetTable) sheetTable->Show(sheet);
 
     shown = true;
     gameObject()->SetActive(true);

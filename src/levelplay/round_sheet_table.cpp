@@ -11,58 +11,94 @@
 namespace {
 // Shares of a block's width, by column: the number, the result, the take-off's metres and
 // seconds, the time.
-constexpr std::array<float, RoundSheetText::kColumns> kShares{0.13f, 0.25f, 0.28f, 0.17f, 0.17f};
+constexpr std::array<float, RoundSheetText::kColumns> kShares{0.14f, 0.25f, 0.27f, 0.185f, 0.155f};
 }  // namespace
 
-void RoundSheetTable::Show(const RoundSheet& sheet) {
-    // A ride shows its sheet once.
-    if (!rows_.empty()) return;
-    const RectTransform* area = gameObject()->GetComponent<RectTransform>();
-    const Vector2 size = area ? area->sizeDelta() : Vector2{1000, 160};
-    const int fences = static_cast<int>(sheet.fences.size());
-    const int blocks = std::clamp((fences + rowsPerBlock - 1) / rowsPerBlock, 1, maxBlocks);
-    const int rows = std::max(1, (fences + blocks - 1) / blocks);
-    const float rowHeight = std::min(maxRowHeight, size.y / static_cast<float>(rows + 1));
-    const int font = std::min(blocks >= 3 ? narrowFontSize : fontSize, static_cast<int>(rowHeight * 0.86f));
-    const float blockWidth =
-        std::min(widestBlock, (size.x - blockGap * static_cast<float>(blocks - 1)) / static_cast<float>(blocks));
-    const float tableWidth = blockWidth * static_cast<float>(blocks) + blockGap * static_cast<float>(blocks - 1);
-    const float top = 0.5f * size.y;
+int RoundSheetTable::pages() const {
+    return std::max(1, (static_cast<int>(fences_.size()) + PerPage() - 1) / PerPage());
+}
 
-    auto place = [&](int block, int row, int column, const std::string& text, Color color, const std::string& name) {
+void RoundSheetTable::Show(const RoundSheet& sheet) {
+    if (shown_) return;
+    shown_ = true;
+    fences_ = sheet.fences;
+
+    const int onPage = std::min(static_cast<int>(fences_.size()), PerPage());
+    const int blocks = std::clamp((onPage + rowsPerBlock - 1) / rowsPerBlock, 1, blocksPerPage);
+    const float tableWidth = blockWidth * static_cast<float>(blocks) + blockGap * static_cast<float>(blocks - 1);
+    RectTransform* area = gameObject()->GetComponent<RectTransform>();
+    const float top = 0.5f * (area ? area->sizeDelta().y : rowHeight * static_cast<float>(rowsPerBlock + 1));
+    // The rectangle (a backdrop, the tap that turns the page) hugs the blocks and the page hint.
+    constexpr float kHintWidth = 56;
+    if (area) {
+        const float wanted = tableWidth + 2 * blockGap + (pages() > 1 ? 2 * kHintWidth : 0);
+        area->SetSizeDelta({std::min(area->sizeDelta().x, wanted), area->sizeDelta().y});
+    }
+
+    auto place = [&](int block, int row, int column, const std::string& text, const std::string& name) {
         float left = -0.5f * tableWidth + static_cast<float>(block) * (blockWidth + blockGap);
         for (int c = 0; c < column; ++c) left += kShares[static_cast<size_t>(c)] * blockWidth;
         const float width = kShares[static_cast<size_t>(column)] * blockWidth;
         const Vector2 pos{left + 0.5f * width, top - (static_cast<float>(row) + 0.5f) * rowHeight};
-        Text* label = UiBuild::Label(this, name, UiAnchors::Center(), pos, {width, rowHeight}, text, font,
-                                     column == RoundSheetText::TakeOff || column == RoundSheetText::TakeOffSeconds
-                                         ? TextAnchor::MiddleLeft
-                                         : TextAnchor::MiddleCenter);
-        label->color = color;
-        return label;
+        const bool leftAligned = column == RoundSheetText::TakeOff || column == RoundSheetText::TakeOffSeconds;
+        return UiBuild::Label(this, name, UiAnchors::Center(), pos, {width, rowHeight}, text, fontSize,
+                              leftAligned ? TextAnchor::MiddleLeft : TextAnchor::MiddleCenter);
     };
 
     for (int block = 0; block < blocks; ++block)
         for (int c = 0; c < RoundSheetText::kColumns; ++c)
-            place(block, 0, c, RoundSheetText::Heading(static_cast<RoundSheetText::Column>(c)), headingColor,
-                  "Heading" + std::to_string(block + 1) + "-" + std::to_string(c + 1));
-
-    for (int i = 0; i < fences; ++i) {
-        const FenceResult& fence = sheet.fences[static_cast<size_t>(i)];
-        const auto cells = RoundSheetText::Cells(fence);
-        const Color color = fence.outcome == FenceResult::Outcome::Clean     ? cleanColor
-                            : fence.outcome == FenceResult::Outcome::Knocked ? knockedColor
-                                                                             : notJumpedColor;
+            place(block, 0, c, RoundSheetText::Heading(static_cast<RoundSheetText::Column>(c)),
+                  "Heading" + std::to_string(block + 1) + "-" + std::to_string(c + 1))
+                ->color = headingColor;
+    for (int i = 0; i < onPage; ++i) {
         std::vector<Text*> row;
         for (int c = 0; c < RoundSheetText::kColumns; ++c)
-            row.push_back(place(i / rows, 1 + i % rows, c, cells[static_cast<size_t>(c)], color,
-                                "Fence" + std::to_string(fence.number) + "-" + std::to_string(c + 1)));
+            row.push_back(place(i / rowsPerBlock, 1 + i % rowsPerBlock, c, "",
+                                "Row" + std::to_string(i + 1) + "-" + std::to_string(c + 1)));
         rows_.push_back(std::move(row));
     }
+    if (pages() > 1) {
+        // Just right of the blocks, level with the middle row.
+        hint_ = UiBuild::Label(this, "PageHint", UiAnchors::Center(),
+                               {0.5f * tableWidth + 0.5f * kHintWidth + 2,
+                                top - 0.5f * rowHeight * static_cast<float>(rowsPerBlock + 2)},
+                               {kHintWidth, rowHeight}, "", fontSize);
+        hint_->color = headingColor;
+    }
+    page_ = 0;
+    Fill();
+}
+
+void RoundSheetTable::NextPage() {
+    if (pages() < 2) return;
+    page_ = (page_ + 1) % pages();
+    Fill();
+}
+
+void RoundSheetTable::Fill() {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const size_t index = static_cast<size_t>(page_ * PerPage()) + i;
+        std::array<std::string, RoundSheetText::kColumns> cells{};
+        Color color = notJumpedColor;
+        if (index < fences_.size()) {
+            const FenceResult& fence = fences_[index];
+            cells = RoundSheetText::Cells(fence);
+            color = fence.outcome == FenceResult::Outcome::Clean     ? cleanColor
+                    : fence.outcome == FenceResult::Outcome::Knocked ? knockedColor
+                                                                     : notJumpedColor;
+        }
+        for (size_t c = 0; c < cells.size(); ++c) {
+            rows_[i][c]->text = cells[c];
+            rows_[i][c]->color = color;
+        }
+    }
+    if (hint_) hint_->text = std::to_string(page_ + 1) + "/" + std::to_string(pages()) + " >";
 }
 
 Text* RoundSheetTable::Cell(int number, int column) const {
-    if (number < 1 || number > static_cast<int>(rows_.size()) || column < 0 || column >= RoundSheetText::kColumns)
+    const int row = number - 1 - page_ * PerPage();
+    if (number < 1 || number > static_cast<int>(fences_.size()) || row < 0 || row >= static_cast<int>(rows_.size()) ||
+        column < 0 || column >= RoundSheetText::kColumns)
         return nullptr;
-    return rows_[static_cast<size_t>(number - 1)][static_cast<size_t>(column)];
+    return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
 }

@@ -1,26 +1,27 @@
 #pragma once
 #include <vector>
 
+#include "levelplay/fence_result.h"
 #include "platform/objects.h"
 
 class RoundSheet;
 class Text;
 
 // The result sheet as a compact table on a result panel: a heading row and one row a fence
-// (number, result, take-off in metres and seconds, time), in one block or, past `rowsPerBlock`
-// fences, in up to `maxBlocks` blocks side by side, so a long course still fits a phone held
-// sideways. It fills the rectangle of its own object; the labels are made when the sheet is shown,
-// as many as the course has fences.
+// (number, result, take-off in metres and seconds, time), `rowsPerBlock` rows a block and
+// `blocksPerPage` blocks side by side. A course with more fences than a page holds is shown a page
+// at a time: `NextPage` (a tap on the table) turns to the next, after the last back to the first,
+// and a small "1/2 >" beside the table says so. Letters stay at the ride's smallest legible size
+// on a phone held sideways. It fills the rectangle of its own object; the labels are made when the
+// sheet is shown.
 class RoundSheetTable : public Component {
 public:
     int rowsPerBlock = 5;
-    int maxBlocks = 3;
-    float blockGap = 20;
-    float maxRowHeight = 21;
-    float widestBlock = 520;
-    // Letters a little smaller once three blocks share the width.
-    int fontSize = 17;
-    int narrowFontSize = 15;
+    int blocksPerPage = 2;
+    float blockGap = 14;
+    float rowHeight = 22;
+    int fontSize = 19;
+    float blockWidth = 370;
     Color headingColor{0.85f, 0.85f, 0.85f, 1};
     Color cleanColor{0.55f, 1.0f, 0.55f, 1};
     Color knockedColor{1.0f, 0.5f, 0.45f, 1};
@@ -28,10 +29,22 @@ public:
 
     // Once a ride: later calls leave the table as it is.
     void Show(const RoundSheet& sheet);
+    void NextPage();
 
-    // The cell of fence `number` (from 1) in a column, once shown; null otherwise.
+    int page() const { return page_; }
+    int pages() const;
+    // The cell of fence `number` (from 1) in a column while its page is shown; null otherwise.
     Text* Cell(int number, int column) const;
+    // "1/2 >" while there is more than one page; null otherwise.
+    Text* pageHint() const { return hint_; }
 
 private:
-    std::vector<std::vector<Text*>> rows_;  // per fence, per column
+    int PerPage() const { return rowsPerBlock * blocksPerPage; }
+    void Fill();
+
+    std::vector<FenceResult> fences_;
+    std::vector<std::vector<Text*>> rows_;  // per row of the page, per column
+    Text* hint_ = nullptr;
+    int page_ = 0;
+    bool shown_ = false;
 };

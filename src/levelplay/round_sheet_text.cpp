@@ -53,7 +53,7 @@ std::array<std::string, RoundSheetText::kColumns> RoundSheetText::Cells(const Fe
         std::snprintf(buf, sizeof buf, "%.1f m %s", std::fabs(fence.takeOffMetres),
                       fence.takeOffMetres > 0 ? "early" : "late");
         cells[TakeOff] = buf;
-        std::snprintf(buf, sizeof buf, "%.2f s", std::fabs(fence.takeOffSeconds));
+        std::snprintf(buf, sizeof buf, "(%.2f s)", std::fabs(fence.takeOffSeconds));
         cells[TakeOffSeconds] = buf;
     }
     cells[Time] = Clock(fence.at);
@@ -64,7 +64,7 @@ std::string RoundSheetText::Line(const FenceResult& fence) {
     const auto cells = Cells(fence);
     std::string line = "fence " + cells[Number] + "  " + cells[Outcome];
     if (!cells[TakeOff].empty()) line += "  " + (fence.tookOff ? "take-off " + cells[TakeOff] : cells[TakeOff]);
-    if (!cells[TakeOffSeconds].empty()) line += " (" + cells[TakeOffSeconds] + ")";
+    if (!cells[TakeOffSeconds].empty()) line += " " + cells[TakeOffSeconds];
     if (!cells[Time].empty()) line += "  " + cells[Time];
     return line;
 }

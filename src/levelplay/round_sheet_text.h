@@ -9,7 +9,7 @@
 class RoundSheetText {
 public:
     enum Column { Number, Outcome, TakeOff, TakeOffSeconds, Time, kColumns };
-    // The table's cells of one fence: "2", "clean", "0.4 m late", "0.05 s", "0:09.8". A fence not
+    // The table's cells of one fence: "2", "clean", "0.4 m late", "(0.05 s)", "0:09.8". A fence not
     // jumped has empty take-off and time cells; one run through without leaving the ground reads
     // "no take-off", one met within 5 cm "on the point", both without seconds.
     static std::array<std::string, kColumns> Cells(const FenceResult& fence);

@@ -190,7 +190,7 @@ struct ScreenSize {
 class SheetOnScreen : public SheetRide, public ::testing::WithParamInterface<ScreenSize> {};
 
 // The longest shipped course, lost at its first fences: every row of the failed panel's table on
-// screen, clear of the panel's buttons.
+// screen in legible letters, clear of the panel's buttons and of the gear buttons still shown.
 TEST_P(SheetOnScreen, TheLongestCoursesTableFitsTheScreenClearOfTheButtons) {
     auto game = game_test::MakeGame(data.path(), GetParam().width, GetParam().height);
     ASSERT_TRUE(game);
@@ -203,9 +203,23 @@ TEST_P(SheetOnScreen, TheLongestCoursesTableFitsTheScreenClearOfTheButtons) {
     ASSERT_TRUE(panel && panel->activeSelf());
     std::vector<Text*> labels;
     game_test::FindPath("LevelFailPanel/RoundSheet")->GetComponentsInChildren<Text>(labels);
-    const auto* table = game_test::FindPath("LevelFailPanel/RoundSheet")->GetComponent<RoundSheetTable>();
-    for (int c = 0; c < RoundSheetText::kColumns; ++c) ASSERT_NE(table->Cell(r.hurdles, c), nullptr);
-    ASSERT_GT(static_cast<int>(labels.size()), r.hurdles * RoundSheetText::kColumns);
+    auto* table = game_test::FindPath("LevelFailPanel/RoundSheet")->GetComponent<RoundSheetTable>();
+    // Ten fences a page: the last ones on the next, a tap away, and back.
+    ASSERT_GT(r.hurdles, 10);
+    ASSERT_NE(table->pageHint(), nullptr);
+    EXPECT_EQ(table->pageHint()->text, "1/2 >");
+    EXPECT_EQ(table->Cell(r.hurdles, RoundSheetText::Outcome), nullptr);
+    ASSERT_NE(table->Cell(10, RoundSheetText::Outcome), nullptr);
+    UiInput::TapOn(game->input, *table->gameObject()->GetComponent<RectTransform>());
+    game->Frame(RideReport::kFrameTime);
+    EXPECT_EQ(table->pageHint()->text, "2/2 >");
+    ASSERT_NE(table->Cell(r.hurdles, RoundSheetText::Outcome), nullptr);
+    EXPECT_EQ(table->Cell(r.hurdles, RoundSheetText::Outcome)->text, "not jumped");
+    EXPECT_EQ(table->Cell(1, RoundSheetText::Outcome), nullptr);
+    table->NextPage();
+    ASSERT_NE(table->Cell(1, RoundSheetText::Outcome), nullptr);
+    EXPECT_EQ(table->Cell(1, RoundSheetText::Outcome)->text, "knocked");
+    const float scale = panel->GetComponent<RectTransform>()->canvas()->scaleFactor();
     std::vector<Button*> buttons;
     panel->GetComponentsInChildren<Button>(buttons);
     ASSERT_FALSE(buttons.empty());
@@ -218,11 +232,14 @@ TEST_P(SheetOnScreen, TheLongestCoursesTableFitsTheScreenClearOfTheButtons) {
     for (Text* t : labels) {
         const Rect at = t->rectTransform()->screenRect();
         SCOPED_TRACE(t->gameObject()->name() + " \"" + t->text + "\"");
+        EXPECT_GE(static_cast<float>(t->fontSize) * scale, 14.0f) << "the ride's smallest legible letters";
         EXPECT_GE(at.xMin(), 0);
         EXPECT_GE(at.yMin(), 0);
         EXPECT_LE(at.xMax(), static_cast<float>(GetParam().width));
         EXPECT_LE(at.yMax(), static_cast<float>(GetParam().height));
-        for (Button* b : buttons) EXPECT_FALSE(overlap(at, b->GetComponent<RectTransform>()->screenRect()));
+        for (Button* b : buttons)
+            if (b->gameObject() != table->gameObject())
+                EXPECT_FALSE(overlap(at, b->GetComponent<RectTransform>()->screenRect()));
         for (Text* v : values) EXPECT_FALSE(overlap(at, v->rectTransform()->screenRect()));
     }
 }
