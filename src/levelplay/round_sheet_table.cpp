@@ -11,7 +11,7 @@
 namespace {
 // Shares of a block's width, by column: the number, the result, the take-off's metres and
 // seconds, the time.
-constexpr std::array<float, RoundSheetText::kColumns> kShares{0.14f, 0.25f, 0.27f, 0.185f, 0.155f};
+constexpr std::array<float, RoundSheetText::kColumns> kShares{0.135f, 0.26f, 0.26f, 0.18f, 0.165f};
 }  // namespace
 
 int RoundSheetTable::pages() const {
@@ -28,12 +28,8 @@ void RoundSheetTable::Show(const RoundSheet& sheet) {
     const float tableWidth = blockWidth * static_cast<float>(blocks) + blockGap * static_cast<float>(blocks - 1);
     RectTransform* area = gameObject()->GetComponent<RectTransform>();
     const float top = 0.5f * (area ? area->sizeDelta().y : rowHeight * static_cast<float>(rowsPerBlock + 1));
-    // The rectangle (a backdrop, the tap that turns the page) hugs the blocks and the page hint.
-    constexpr float kHintWidth = 56;
-    if (area) {
-        const float wanted = tableWidth + 2 * blockGap + (pages() > 1 ? 2 * kHintWidth : 0);
-        area->SetSizeDelta({std::min(area->sizeDelta().x, wanted), area->sizeDelta().y});
-    }
+    // The rectangle (a backdrop, the tap that turns the page) hugs the blocks.
+    if (area) area->SetSizeDelta({std::min(area->sizeDelta().x, tableWidth + 2 * blockGap), area->sizeDelta().y});
 
     auto place = [&](int block, int row, int column, const std::string& text, const std::string& name) {
         float left = -0.5f * tableWidth + static_cast<float>(block) * (blockWidth + blockGap);
@@ -46,24 +42,22 @@ void RoundSheetTable::Show(const RoundSheet& sheet) {
     };
 
     for (int block = 0; block < blocks; ++block)
-        for (int c = 0; c < RoundSheetText::kColumns; ++c)
-            place(block, 0, c, RoundSheetText::Heading(static_cast<RoundSheetText::Column>(c)),
-                  "Heading" + std::to_string(block + 1) + "-" + std::to_string(c + 1))
-                ->color = headingColor;
+        for (int c = 0; c < RoundSheetText::kColumns; ++c) {
+            Text* heading = place(block, 0, c, RoundSheetText::Heading(static_cast<RoundSheetText::Column>(c)),
+                                  "Heading" + std::to_string(block + 1) + "-" + std::to_string(c + 1));
+            heading->color = headingColor;
+            // The last block's heading has room above the take-off seconds to say there is more.
+            if (pages() > 1 && block == blocks - 1 && c == RoundSheetText::TakeOffSeconds) {
+                heading->gameObject()->SetName("PageHint");
+                hint_ = heading;
+            }
+        }
     for (int i = 0; i < onPage; ++i) {
         std::vector<Text*> row;
         for (int c = 0; c < RoundSheetText::kColumns; ++c)
             row.push_back(place(i / rowsPerBlock, 1 + i % rowsPerBlock, c, "",
                                 "Row" + std::to_string(i + 1) + "-" + std::to_string(c + 1)));
         rows_.push_back(std::move(row));
-    }
-    if (pages() > 1) {
-        // Just right of the blocks, level with the middle row.
-        hint_ = UiBuild::Label(this, "PageHint", UiAnchors::Center(),
-                               {0.5f * tableWidth + 0.5f * kHintWidth + 2,
-                                top - 0.5f * rowHeight * static_cast<float>(rowsPerBlock + 2)},
-                               {kHintWidth, rowHeight}, "", fontSize);
-        hint_->color = headingColor;
     }
     page_ = 0;
     Fill();

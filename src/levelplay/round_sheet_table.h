@@ -11,7 +11,7 @@ class Text;
 // (number, result, take-off in metres and seconds, time), `rowsPerBlock` rows a block and
 // `blocksPerPage` blocks side by side. A course with more fences than a page holds is shown a page
 // at a time: `NextPage` (a tap on the table) turns to the next, after the last back to the first,
-// and a small "1/2 >" beside the table says so. Letters stay at the ride's smallest legible size
+// and a small "1/2 >" in the heading row says so. Letters stay at the ride's smallest legible size
 // on a phone held sideways. It fills the rectangle of its own object; the labels are made when the
 // sheet is shown.
 class RoundSheetTable : public Component {
@@ -21,7 +21,7 @@ public:
     float blockGap = 14;
     float rowHeight = 22;
     int fontSize = 19;
-    float blockWidth = 370;
+    float blockWidth = 380;
     Color headingColor{0.85f, 0.85f, 0.85f, 1};
     Color cleanColor{0.55f, 1.0f, 0.55f, 1};
     Color knockedColor{1.0f, 0.5f, 0.45f, 1};
