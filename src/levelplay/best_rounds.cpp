@@ -163,10 +163,14 @@ std::optional<RoundSheet> BestRounds::Load(int level) {
     const fs::path file = FileOf(folder, level);
     std::string error;
     std::optional<std::string> text = DataFile::Read(file, kMaxFileBytes, error);
-    // Too large is damage like any other; what cannot be read at all is left alone.
-    if (!text && error.find("larger than") == std::string::npos) {
-        if (!error.empty()) Log::Error(kOrigin, error);
-        return std::nullopt;
+    if (!text) {
+        std::error_code ec;
+        const bool oversized = fs::is_regular_file(file, ec) && fs::file_size(file, ec) > kMaxFileBytes && !ec;
+        // Too large is damage like any other; what cannot be read at all is left alone.
+        if (!oversized) {
+            if (!error.empty()) Log::Error(kOrigin, error);
+            return std::nullopt;
+        }
     }
     std::optional<RoundSheet> sheet = text ? Parse(*text, error) : std::nullopt;
     if (sheet) return sheet;
