@@ -13,6 +13,7 @@
 #include "levelplay/game_ui.h"
 #include "levelplay/level_complete_ui.h"
 #include "levelplay/level_fail_ui.h"
+#include "levelplay/round_sheet_text.h"
 #include "online/gpgs_manager.h"
 #include "platform/scenes.h"
 #include "platform/device.h"
@@ -164,6 +165,7 @@ std::optional<RideResult> RideReport::Ride(GameSetup& game, int chapter, int lev
         r.penalties = gm->penalties;
         r.hurdlesJudged = gm->hurdlesCrossed;
         r.pickups = gm->collectedCash / 100;
+        r.sheet = gm->sheet;
     }
     GameUI* ui = GameUI::instance;
     r.completed = r.ended && ui && ui->levelCompleteUI && ui->levelCompleteUI->gameObject()->activeSelf();
@@ -212,6 +214,7 @@ std::string RideReport::Format(const RideResult& r) {
     s += "  time taken    " + MinutesSeconds(r.timeTaken) + " of " + MinutesSeconds(r.timeAllowed) + "\n";
     s += "  penalties     " + std::to_string(r.penalties) + " (" + std::to_string(r.allowedPenalties) + " allowed)\n";
     s += "  hurdles       " + std::to_string(r.hurdlesJudged) + " of " + std::to_string(r.hurdles) + " judged\n";
+    for (const FenceResult& fence : r.sheet.fences) s += "    " + RoundSheetText::Line(fence) + "\n";
     s += "  pick-ups      " + std::to_string(r.pickups) + "\n";
     s += "  cash earned   " + std::to_string(r.cashEarned) + "\n";
     s += "  cash balance  " + std::to_string(r.balance) + "\n";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/game_setup.h"
+#include "levelplay/round_sheet.h"
 
 struct RideResult {
     int chapter = 1;
@@ -30,6 +31,7 @@ struct RideResult {
     bool saved = true;
     std::string notSavedReason;
     long long frames = 0;
+    RoundSheet sheet;  // every fence of the course, as the result panel shows it
 };
 
 struct RideOptions {

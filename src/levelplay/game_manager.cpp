@@ -1,11 +1,14 @@
 #include "levelplay/game_manager.h"
 
+#include "levelplay/best_rounds.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/hurdle.h"
 #include "levelplay/j_way_point.h"
 #include "levelplay/level_complete_ui.h"
 #include "levelplay/level_fail_ui.h"
+#include "levelplay/take_off_cue.h"
 #include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/horse.h"
 #include "platform/store.h"
@@ -32,6 +35,7 @@ void GameManager::Start() {
         object->SetActive(true);
         Hurdle* hurdle = object->GetComponent<Hurdle>();
         hurdle->isFinal = i + 1 == level.hurdles.size();
+        hurdle->number = static_cast<int>(i) + 1;
         if (previous) previous->nextHurdle = hurdle;
         previous = hurdle;
     }
@@ -53,6 +57,7 @@ void GameManager::Start() {
 
     remainingTime = level.time;
     hurdlesCrossed = 0;
+    sheet.Begin(static_cast<int>(level.hurdles.size()));
     GameUI::instance->UpdateInfo(collectedCash, penalties, 0, remainingTime);
 
     if (AudioManager* audio = AudioManager::Instance(); audio && audio->bgmSource) audio->bgmSource->Stop();
@@ -68,7 +73,37 @@ void GameManager::ShowTallies() {
 
 void GameManager::StartTimer() {
     timerStarted_ = true;
+    if (startedAt_ < 0) startedAt_ = Time::timeAsDouble();
     InvokeRepeating(&GameManager::SecondDown, 1.0f, 1.0f);
+}
+
+float GameManager::RoundTime() const {
+    return startedAt_ < 0 ? 0.0f : static_cast<float>(Time::timeAsDouble() - startedAt_);
+}
+
+void GameManager::RecordJump(const Hurdle& hurdle) {
+    const Locomotion* legs = rider ? rider->GetComponent<Locomotion>() : nullptr;
+    RoundSheet::TakeOff takeOff;
+    bool tookOff = false;
+    // Only a take-off since the last fence was entered can be for this one.
+    if (legs && legs->jumpCount() > jumpsSeen_) {
+        const int gear = legs->takeOffGear();
+        const float speed = legs->gearSpeeds[Mathf::Clamp(gear, 0, Locomotion::kGearCount - 1)];
+        // The ideal point is where the take-off cue's bar lies for that gear.
+        const float ideal = TakeOffCue::WindowFor(gear, speed).middle();
+        tookOff = ideal > 0 &&
+                  RoundSheet::Measure(hurdle.transform(), legs->takeOffPosition(), ideal, speed, gear, takeOff);
+    }
+    if (legs) jumpsSeen_ = legs->jumpCount();
+    sheet.Jumped(hurdle.number, RoundTime(), tookOff ? &takeOff : nullptr);
+}
+
+const RoundSheet& GameManager::FinishSheet() {
+    if (!sheet.finished && isGameOver) {
+        sheet.Finish(!lostRound_, endedAt_);
+        BestRounds::Offer(ProgressNumber(), sheet);
+    }
+    return sheet;
 }
 
 void GameManager::SecondDown() {
@@ -115,6 +150,8 @@ int GameManager::PenaliseFencesNotJumped() {
 void GameManager::SetLevelFalied() {
     if (isGameOver) return;
     isGameOver = true;
+    endedAt_ = RoundTime();
+    lostRound_ = true;
     HaltHorse();
     ShowTallies();
     CancelInvoke(&GameManager::SecondDown);
@@ -138,6 +175,7 @@ void GameManager::SetLevelComplete() {
     }
     isGameOver = true;
     completed_ = true;
+    endedAt_ = RoundTime();
     HaltHorse();
     CancelInvoke(&GameManager::SecondDown);
 

@@ -2,7 +2,10 @@
 #include <vector>
 
 #include "levelplay/level.h"
+#include "levelplay/round_sheet.h"
 #include "platform/objects.h"
+
+class Hurdle;
 
 // The referee of one ride: builds the selected course on the first frame, runs the countdown once
 // the start button is pressed, holds the tallies that hurdles and pick-ups change, and ends the ride
@@ -34,6 +37,10 @@ public:
     // Holds the ride's waypoint path.
     Ref<GameObject> waypoints;
 
+    // This ride's result sheet, filled as the fences are jumped and judged; finished when the
+    // result panel shows (the last judgement may come after the end).
+    RoundSheet sheet;
+
     // The course is chosen by LevelNo alone.
     Level& currentLevel();
     // LevelNo + 10 * ChapterNo - 10: 1 to 30 across the three chapters.
@@ -43,6 +50,15 @@ public:
     void SecondDown();
     void SetLevelComplete();
     void SetLevelFalied();
+
+    // Seconds of game time since the start button (0 before it).
+    float RoundTime() const;
+    // A hurdle of the course was entered as the target: its row of the sheet, with the horse's
+    // last take-off if that was for this fence.
+    void RecordJump(const Hurdle& hurdle);
+    // The sheet as it stands, finished; the result panels call it as they show, and it offers the
+    // sheet as the level's best round (BestRounds). Once a ride.
+    const RoundSheet& FinishSheet();
 
     void Start() override;
     void OnDestroy() override;
@@ -67,4 +83,9 @@ private:
     bool JudgementPending();
     // Fences of the course never entered: a penalty each, one dismay. Returns how many.
     int PenaliseFencesNotJumped();
+
+    double startedAt_ = -1;  // game time of the start button; -1 before it
+    float endedAt_ = 0;      // RoundTime when the ride ended
+    int jumpsSeen_ = 0;      // the horse's jump count at the last fence entered
+    bool lostRound_ = false;
 };

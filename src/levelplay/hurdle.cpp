@@ -14,6 +14,7 @@ void Hurdle::OnTriggerEnter(Collider& /*other*/) {
     hurdleCleared = !hadCollisions;
     // Contacts in the next half second still count: a bar falls a moment after it is hit.
     Invoke(&Hurdle::CheckState, 0.5f);
+    if (GameManager* game = GameManager::instance) game->RecordJump(*this);
 
     if (nextHurdle) {
         guide->currentHurdle = nextHurdle->gameObject();
@@ -29,6 +30,7 @@ void Hurdle::CheckState() {
     AudioManager* audio = AudioManager::Instance();
     GameManager* game = GameManager::instance;
     judged_ = true;
+    game->sheet.Judged(number, hadCollisions);
     if (hadCollisions) {
         if (audio) audio->PlayOhNoSound();
         ++game->penalties;

@@ -13,6 +13,8 @@ public:
     bool isFinal = false;
     // Whether the hurdle was still untouched at the moment it was entered.
     bool hurdleCleared = false;
+    // Its place in the running course, from 1; set by the course set-up.
+    int number = 0;
     // Set by the course set-up; empty on the last hurdle.
     Ref<Hurdle> nextHurdle;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "levelplay/game_manager.h"
+#include "levelplay/round_sheet_table.h"
 #include "online/gpgs_manager.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
@@ -22,6 +23,10 @@ void LevelCompleteUI::Show() { Invoke(&LevelCompleteUI::ShowDelayed, showDelay);
 
 void LevelCompleteUI::ShowDelayed() {
     GameManager* game = GameManager::instance;
+    // Before the payment's save: the web build copies the data folder to the browser's storage
+    // after a save, and the kept sheet goes with it.
+    const RoundSheet& sheet = game->FinishSheet();
+    if (sheetTable) sheetTable->Show(sheet);
 
     const int taken = game->currentLevel().time - game->remainingTime;
     timeLabel->text = "0" + std::to_string(taken / 60) + " : " + TwoDigits(taken % 60);

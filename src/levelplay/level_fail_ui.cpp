@@ -3,6 +3,7 @@
 #include <string>
 
 #include "levelplay/game_manager.h"
+#include "levelplay/round_sheet_table.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
 
@@ -20,6 +21,9 @@ void LevelFailUI::ShowDelayed() {
                                       std::to_string(allowed) + " allowed"
                                 : "Out of time";
     }
+    const RoundSheet& sheet = game->FinishSheet();
+    if (sheetTable) sheetTable->Show(sheet);
+
     shown = true;
     gameObject()->SetActive(true);
 }

@@ -137,6 +137,11 @@ public:
     float speed() const { return speed_; }           // along the ground, units per second
     float gaitPhase() const { return phase_; }       // 0..1, once per stride; holds in the air
     bool isAirborne() const { return airborne_; }
+    // Where and in which gear the horse last left the ground, and how many jumps it has made; a
+    // new take-off shows as a higher count.
+    int jumpCount() const { return jumps_; }
+    Vector3 takeOffPosition() const { return takeOffAt_; }
+    int takeOffGear() const { return takeOffGear_; }
     float jumpProgress() const { return airborne_ && jumpLength_ > 0 ? travelled_ / jumpLength_ : 0.0f; }
     Rigidbody* body() const { return body_; }
 
@@ -160,6 +165,9 @@ private:
     float jumpFall_ = 0;
     bool halted_ = false;
     bool posed_ = false;
+    int jumps_ = 0;
+    Vector3 takeOffAt_{0, 0, 0};
+    int takeOffGear_ = 0;
 };
 
 // Keys for the horse: W or Up a gear up, S or Down a gear down, Space to jump. While the

@@ -4,6 +4,7 @@
 
 #include "levelplay/ride_recorder.h"
 #include "levelplay/course_plan.h"
+#include "levelplay/best_rounds.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/navigation_guide.h"
@@ -38,6 +39,7 @@ void RegisterGameScenes(const GameData& data) {
 
 void ResetGameStatics() {
     GameManager::ResetStatics();
+    BestRounds::ResetStatics();
     GameUI::ResetStatics();
     NavigationGuide::ResetStatics();
     RideRecorder::ResetStatics();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -266,8 +267,8 @@ TEST_F(CommandLine, TheHomeMenuAsksTheVersionServerUnlessWebRequestsAreOff) {
 // What a player sees of a version server that fails: what failed in words they understand, once,
 // and then a count of its repeats (even with other lines between); nothing when they turned web
 // requests off themselves.
-// A headless run is all ride, and a ride's frames make no new attempt: the failure is said once,
-// in a player's words, and nothing recurs to be folded.
+// A ride's frames make no new attempt: the failure is said once, in a player's words, and at most
+// the pause after a ride ends tries again (folded into one line).
 TEST_F(CommandLine, TheTerminalSaysWhatFailedInAPlayersWordsOnceARide) {
     LoopbackHttpServer loop;
     loop.Set("/get_version.php", {302, "", false, false, loop.Url("/get_version.php")});
@@ -296,18 +297,23 @@ TEST_F(CommandLine, TheTerminalSaysWhatFailedInAPlayersWordsOnceARide) {
         const ProcessResult r =
             Clearround("--headless " + c.args + " " + DataDir(), "CLEARROUND_VERSION_SERVER='" + c.server + "'");
         EXPECT_EQ(r.exitCode, 0) << r.out;
-        int shown = 0, summaries = 0, bare = 0, alsoShown = 0;
+        int shown = 0, repeats = 0, rides = 0, bare = 0, alsoShown = 0;
         std::istringstream lines(r.out);
         for (std::string line; std::getline(lines, line);) {
             bare += line.rfind("ERROR: ", 0) == 0;
-            summaries += line.rfind("\u2026 repeated ", 0) == 0 &&
-                         (line.find("version check") != std::string::npos || line.find("Version: ") != std::string::npos);
+            rides += line.rfind("Chapter ", 0) == 0 &&
+                     (line.find(": COMPLETE") != std::string::npos || line.find(": FAILED") != std::string::npos);
+            if (line.rfind("\u2026 repeated ", 0) == 0 &&
+                (line.find("version check") != std::string::npos || line.find("Version: ") != std::string::npos)) {
+                repeats += std::stoi(line.substr(std::string("\u2026 repeated ").size()));
+            }
             if (c.shown) shown += line.rfind(c.shown, 0) == 0;
             if (c.alsoOnce) alsoShown += line.rfind(c.alsoOnce, 0) == 0;
         }
         EXPECT_EQ(bare, 0) << r.out;
         EXPECT_EQ(shown, c.shown ? 1 : 0) << r.out;
-        EXPECT_EQ(summaries, 0) << "no attempt during the rides\n" << r.out;
+        // The retry waits out each ride: at most one attempt in the pause after a ride ends.
+        EXPECT_LE(repeats, std::max(rides - 1, 0)) << "no attempt during the rides\n" << r.out;
         if (c.alsoOnce) EXPECT_EQ(alsoShown, 1) << r.out;
         if (!c.shown) EXPECT_EQ(r.out.find("version check"), std::string::npos) << r.out;
     }

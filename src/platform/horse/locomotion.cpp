@@ -32,6 +32,9 @@ void Locomotion::SetGear(int gear, bool immediately) {
 bool Locomotion::Jump() {
     if (halted_ || airborne_ || gear_ < 1 || speed_ < kSlowestJump || jumpLengths[gear_] <= 0) return false;
     airborne_ = true;
+    ++jumps_;
+    takeOffAt_ = transform().position();
+    takeOffGear_ = gear_;
     travelled_ = 0;
     jumpLength_ = jumpLengths[gear_];
     jumpHeight_ = jumpHeights[gear_];

@@ -4,10 +4,12 @@
 #include "levelplay/level_complete_ui.h"
 #include "levelplay/ride_replay.h"
 #include "scenes/play/result_panel.h"
+#include "levelplay/round_sheet_table.h"
+#include "scenes/play/round_sheet_section.h"
 
 LevelCompletePanel BuildLevelCompletePanel(const Component* canvas, GameUI* ui, RideReplay* replay) {
     ResultPanel won = BuildResultPanel(canvas, "LevelCompletePanel", "Level complete",
-                                       {{"TimeTaken", -220, "Time"}, {"Penalties", 0, "Penalties"}, {"CashEarned", 220, "Cash"}},
+                                       {{"TimeTaken", -300, "Time"}, {"Penalties", 0, "Penalties"}, {"CashEarned", 300, "Cash"}},
                                        {{"HomeButton", -345, "Home", WeakCall(ui, &GameUI::Home)},
                                         {"RestartButton", -115, "Restart", WeakCall(ui, &GameUI::Restart)},
                                         {"ReplayButton", 115, "Replay", WeakCall(replay, &RideReplay::Play)},
@@ -16,6 +18,7 @@ LevelCompletePanel BuildLevelCompletePanel(const Component* canvas, GameUI* ui, 
     complete->timeLabel = won.values[0];
     complete->penaltiesLabel = won.values[1];
     complete->cashLabel = won.values[2];
+    complete->sheetTable = BuildRoundSheetSection(won.root);
     won.root->gameObject()->SetActive(false);
     ui->levelCompleteUI = complete;
     return LevelCompletePanel{won.buttons[3]};

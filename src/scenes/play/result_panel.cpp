@@ -1,24 +1,37 @@
 #include "scenes/play/result_panel.h"
 
+#include <string>
+
 #include "scenes/play/panel_parts.h"
 #include "scenes/scene_builders.h"
 
 namespace {
-// Compact enough for a phone's short canvas (about 520 units): clear of the display's labels above
-// and of the steering slider below.
-constexpr float kTitleY = 130;
-constexpr float kValuesY = 20;
-constexpr float kButtonsY = -100;
-constexpr Vector2 kButtonSize{200, 80};
+// Compact enough for a phone's short canvas (about 520 units tall, the ride display's labels over
+// its top 92): the title, the values in one row, each caption beside its value, the result sheet's
+// table below them (round_sheet_section.cpp), and the buttons, clear of the steering slider at the
+// bottom.
+constexpr float kTitleY = 141;
+constexpr int kTitleSize = 42;
+constexpr float kValuesY = 73;
+constexpr float kButtonsY = -112;
+constexpr Vector2 kButtonSize{200, 64};
+
+// "Time 00 : 17": the caption ends just left of `x`, the value starts just right of it.
+Text* InlineValue(const Component* parent, const char* name, float x, const char* caption) {
+    UiBuild::Label(parent, std::string(name) + "Caption", UiAnchors::Center(), {x - 81, kValuesY}, {150, 36}, caption,
+                   20, TextAnchor::MiddleRight);
+    return UiBuild::Label(parent, name, UiAnchors::Center(), {x + 66, kValuesY}, {120, 36}, "", 30,
+                          TextAnchor::MiddleLeft);
+}
 }  // namespace
 
 ResultPanel BuildResultPanel(const Component* canvas, const char* name, const char* title,
                              std::initializer_list<ResultValue> values, std::initializer_list<ResultButton> buttons) {
     ResultPanel panel;
     panel.root = DimBackdrop(canvas, name);
-    UiBuild::Label(panel.root, "Title", UiAnchors::Center(), {0, kTitleY}, {700, 64}, title, 56);
+    UiBuild::Label(panel.root, "Title", UiAnchors::Center(), {0, kTitleY}, {700, 46}, title, kTitleSize);
     for (const ResultValue& v : values)
-        panel.values.push_back(Caption(panel.root, v.name, UiAnchors::Center(), {v.x, kValuesY}, v.caption, ""));
+        panel.values.push_back(InlineValue(panel.root, v.name, v.x, v.caption));
     for (const ResultButton& b : buttons)
         panel.buttons.push_back(
             ClickButton(panel.root, b.name, UiAnchors::Center(), {b.x, kButtonsY}, kButtonSize, b.label, b.action));

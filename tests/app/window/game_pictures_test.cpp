@@ -15,6 +15,8 @@
 #include "levelplay/level_complete_ui.h"
 #include "levelplay/level_fail_ui.h"
 #include "levelplay/navigation_guide.h"
+#include "levelplay/round_sheet_table.h"
+#include "levelplay/round_sheet_text.h"
 #include "platform/gl/gl_fixture.h"
 #include "platform/horse.h"
 #include "platform/log.h"
@@ -268,4 +270,58 @@ TEST_F(GamePictures, CompletePanel) {
     EXPECT_GT(brightest, 0.85f);
 }
 
+}  // namespace
+
+namespace {
+// The result sheet drawn on both result panels at the desktop's and a phone's size: every fence's
+// result cell shows letters of its result's colour.
+struct SheetPicture {
+    const char* name;
+    int width, height;
+    bool jump;  // false: a rider who never jumps, and loses
+};
+class SheetPictures : public GamePictures, public ::testing::WithParamInterface<SheetPicture> {};
+
+TEST_P(SheetPictures, EveryFencesResultIsDrawnInItsColour) {
+    const SheetPicture& c = GetParam();
+    game_->input.SetScreenSize(c.width, c.height);
+    renderer().SetDrawableSize(c.width, c.height);
+    // The pilot wins the first course; the longest one shows the table at its fullest.
+    GameManager::ChapterNo = 1;
+    GameManager::LevelNo = c.jump ? 1 : static_cast<int>(game_->data().courses.courses.size());
+    SceneLoader::LoadScene("PlayScene");
+    ASSERT_TRUE(RunUntil(120, [] { return SceneManager::activeSceneName() == "PlayScene"; }));
+    Frames(5);
+    Pilot()->jump = c.jump;
+    const char* panel = c.jump ? "LevelCompletePanel" : "LevelFailPanel";
+    ASSERT_TRUE(PlayUndrawnUntil(60 * 200, [&] { return Find(panel)->activeSelf(); }));
+    Frames(2);
+    const auto pic = gl_test::Capture(renderer());
+    gl_test::Keep(renderer(), std::string("result_sheet_") + c.name);
+    auto* table = Find(std::string(panel) + "/RoundSheet")->GetComponent<RoundSheetTable>();
+    const RoundSheet& sheet = GameManager::instance->sheet;
+    ASSERT_FALSE(sheet.fences.empty());
+    int drawn = 0;
+    for (const FenceResult& f : sheet.fences) {
+        SCOPED_TRACE("fence " + std::to_string(f.number));
+        const Text* cell = table->Cell(f.number, RoundSheetText::Outcome);
+        if (!cell) continue;  // on the next page
+        ++drawn;
+        const Rect r = cell->rectTransform()->screenRect();
+        int inked = 0;
+        for (float y = r.y; y < r.yMax(); y += 1)
+            for (float x = r.x; x < r.xMax(); x += 1) inked += Distance(pic.At(x, y), cell->color) < 0.25f;
+        EXPECT_GE(inked, 4) << "\"" << cell->text << "\" not drawn in its colour";
+    }
+    EXPECT_EQ(drawn, std::min<int>(static_cast<int>(sheet.fences.size()), 10));
+    renderer().SetDrawableSize(1280, 720);
+    game_->input.SetScreenSize(1280, 720);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, SheetPictures,
+                         ::testing::Values(SheetPicture{"complete_1280x720", 1280, 720, true},
+                                           SheetPicture{"complete_844x390", 844, 390, true},
+                                           SheetPicture{"failed_1280x720", 1280, 720, false},
+                                           SheetPicture{"failed_844x390", 844, 390, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
