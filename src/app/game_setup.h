@@ -12,7 +12,7 @@
 #include "platform/physics.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/ui_event_system.h"
 #include "platform/web.h"
 #include "scenes/game_scenes.h"
 

@@ -5,7 +5,6 @@
 #include "levelplay/game_manager.h"
 #include "online/gpgs_manager.h"
 #include "platform/audio.h"
-#include "platform/ui.h"
 #include "progression/cash_bank.h"
 
 namespace {

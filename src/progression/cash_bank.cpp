@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "platform/store.h"
-#include "platform/ui.h"
 #include "progression/amount_text.h"
 #include "progression/stored_keys.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/objects.h"
-#include "platform/ui.h"
+#include "platform/ui_text.h"
 
 class HorseSelection : public Component {
 public:

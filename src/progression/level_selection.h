@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/objects.h"
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 
 class LevelSelection : public Component {
 public:

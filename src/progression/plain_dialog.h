@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/objects.h"
-#include "platform/ui.h"
+#include "platform/ui_text.h"
 
 class PlainDialog : public Component {
 public:

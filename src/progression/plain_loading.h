@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/objects.h"
-#include "platform/ui.h"
+#include "platform/ui_text.h"
 
 class PlainLoading : public Component {
 public:

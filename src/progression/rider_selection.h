@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/objects.h"
-#include "platform/ui.h"
+#include "platform/ui_text.h"
 
 class RiderSelection : public Component {
 public:

@@ -8,7 +8,7 @@
 
 #include "platform/input.h"
 #include "platform/objects.h"
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 
 class KeyShortcuts : public Component {
 public:

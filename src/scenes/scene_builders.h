@@ -6,7 +6,9 @@
 
 #include "platform/math.h"
 #include "platform/scenes.h"
-#include "platform/ui.h"
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_image.h"
 #include "scenes/course_data.h"
 #include "scenes/stable_data.h"
 #include "shell/scene_names.h"

@@ -2,7 +2,7 @@
 // The settings panel, as both scenes place it: music and effects, and in the full panel also the
 // steering method and the graphics quality. It starts shown, so that its first frame runs when the
 // scene loads (setting the toggles from the store and hiding it); `close` hides it again.
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 
 class Settings;
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "platform/objects.h"
-#include "platform/ui.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect_transform.h"
 
 class SceneLoader : public Component {
 public:

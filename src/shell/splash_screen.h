@@ -4,7 +4,7 @@
 // frame. Closing signs in to the game services.
 #include "platform/coroutine.h"
 #include "platform/objects.h"
-#include "platform/ui.h"
+#include "platform/ui_image.h"
 
 class SplashScreen : public Component {
 public:

@@ -11,7 +11,8 @@
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "platform/ui.h"
+#include "platform/ui_event_system.h"
+#include "platform/ui_input_field.h"
 
 #ifdef __EMSCRIPTEN__
 #include "platform/emscripten/browser_tilt.h"

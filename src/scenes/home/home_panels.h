@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui.h"
+#include "platform/ui_button.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "scenes/stable_data.h"
 
 class HomeCamera;

@@ -1,7 +1,7 @@
 #pragma once
 // The leaderboard panel: ten rows of names and scores, the player's own name and score, and a
 // close button. It starts hidden; showing it loads the scores afresh.
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 
 class GPGSManager;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The rating panel: five stars, the feedback field with its send button (offered below four
 // stars), a button to the store listing and a close button. It starts hidden.
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 
 class RateUs;
 

@@ -1,6 +1,6 @@
 #pragma once
 // "A new chapter is open!", above the result panel, which shows a second after it.
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 
 class GameManager;
 

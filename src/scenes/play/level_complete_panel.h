@@ -1,6 +1,6 @@
 #pragma once
 // The panel of a won ride: time taken, penalties and cash earned; home, restart and next.
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 
 class GameUI;
 

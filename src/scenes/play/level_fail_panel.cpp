@@ -2,8 +2,9 @@
 
 #include "levelplay/game_ui.h"
 #include "levelplay/level_fail_ui.h"
+#include "platform/ui_build.h"
+#include "platform/ui_text.h"
 #include "scenes/play/result_panel.h"
-#include "platform/ui.h"
 
 LevelFailPanel BuildLevelFailPanel(const Component* canvas, GameUI* ui) {
     ResultPanel lost = BuildResultPanel(canvas, "LevelFailPanel", "Level failed",

@@ -1,6 +1,6 @@
 #pragma once
 // The panel of a lost ride: the ride's penalties against the allowance; home and restart.
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 
 class GameUI;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The pause panel: resume, sound settings, restart and home, over the dimmed ride.
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 
 class GameUI;
 

@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/ui.h"
+#include "platform/ui_button.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 
 struct ResultValue {
     const char* name;

@@ -1,6 +1,6 @@
 #pragma once
 // The ride display along the top: cash, penalties, hurdles and time left, and the pause button.
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 
 class CoursePlan;
 class GameUI;

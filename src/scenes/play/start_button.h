@@ -1,6 +1,6 @@
 #pragma once
 // The start button in the middle of the screen; the steering joystick starts the ride with it.
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 
 class SteeringJoystick;
 
