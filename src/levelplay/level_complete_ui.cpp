@@ -5,6 +5,7 @@
 #include "levelplay/game_manager.h"
 #include "online/gpgs_manager.h"
 #include "platform/audio.h"
+#include "platform/ui_text.h"
 #include "progression/cash_bank.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/objects.h"
-#include "platform/ui_button.h"
+
+class Button;
 
 class LevelSelection : public Component {
 public:

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "platform/objects.h"
-#include "platform/ui_text.h"
+
+class Text;
 
 class RiderSelection : public Component {
 public:

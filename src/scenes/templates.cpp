@@ -9,6 +9,7 @@
 #include "platform/ui_button.h"
 #include "platform/ui_canvas.h"
 #include "platform/ui_image.h"
+#include "platform/ui_rect_transform.h"
 #include "platform/ui_text.h"
 #include "scenes/scene_builders.h"
 #include "shell/audio_manager.h"

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "platform/objects.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect_transform.h"
+
+class Image;
+class RectTransform;
 
 class SceneLoader : public Component {
 public:

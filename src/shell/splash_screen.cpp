@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/math.h"
 #include "platform/ui_canvas.h"
+#include "platform/ui_image.h"
 
 void SplashScreen::Awake() {
     Time::SetTimeScale(1.0f);

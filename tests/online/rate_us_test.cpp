@@ -17,6 +17,7 @@
 #include "platform/scenes.h"
 #include "platform/ui_build.h"
 #include "platform/ui_canvas.h"
+#include "platform/ui_image.h"
 #include "platform/ui_input_field.h"
 #include "platform/ui_rect_transform.h"
 #include "platform/ui_text.h"

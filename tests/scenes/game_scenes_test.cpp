@@ -3,6 +3,7 @@
 #include "platform/ui_event_system.h"
 #include "platform/ui_input.h"
 #include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
 #include "scenes/game_scenes.h"
 
 #include <gtest/gtest.h>

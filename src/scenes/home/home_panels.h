@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/objects.h"
 #include "scenes/stable_data.h"
 
+class Button;
+class Image;
+class Text;
 class HomeCamera;
 class Home;
 

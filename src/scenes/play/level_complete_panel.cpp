@@ -2,6 +2,8 @@
 
 #include "levelplay/game_ui.h"
 #include "levelplay/level_complete_ui.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "scenes/play/result_panel.h"
 
 LevelCompletePanel BuildLevelCompletePanel(const Component* canvas, GameUI* ui) {

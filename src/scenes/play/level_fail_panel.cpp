@@ -3,6 +3,7 @@
 #include "levelplay/game_ui.h"
 #include "levelplay/level_fail_ui.h"
 #include "platform/ui_build.h"
+#include "platform/ui_image.h"
 #include "platform/ui_text.h"
 #include "scenes/play/result_panel.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The panel of a lost ride: the ride's penalties against the allowance; home and restart.
-#include "platform/ui_button.h"
+#include "platform/objects.h"
 
+class Button;
 class GameUI;
 
 struct LevelFailPanel {

@@ -1,6 +1,7 @@
 #include "scenes/play/result_panel.h"
 
 #include "platform/ui_build.h"
+#include "platform/ui_image.h"
 #include "platform/ui_text.h"
 #include "scenes/play/panel_parts.h"
 #include "scenes/scene_builders.h"

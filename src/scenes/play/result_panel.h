@@ -5,9 +5,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/objects.h"
+
+class Button;
+class Image;
+class Text;
 
 struct ResultValue {
     const char* name;
