@@ -11,7 +11,7 @@
 
 class Runtime;
 class Scene;
-struct StableData;
+class StableData;
 
 class SceneArt {
 public:

@@ -4,7 +4,7 @@
 
 #include "platform/math.h"
 
-struct StableData;
+class StableData;
 
 namespace scene_art {
 // The stable's coats and jackets, by the index a horse or rider carries in its name.
