@@ -19,7 +19,8 @@
 #include "platform/horse.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
-#include "platform/ui.h"
+#include "platform/ui_sprite_renderer.h"
+#include "platform/ui_text.h"
 #include "shell/audio_manager.h"
 
 namespace {

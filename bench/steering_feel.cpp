@@ -12,7 +12,7 @@
 #include "platform/horse.h"
 #include "platform/input.h"
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 #include "progression/stored_keys.h"
 #include "riding/steering_joystick.h"
 #include "shell/scene_loader.h"

@@ -6,7 +6,12 @@
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/runtime.h"
-#include "platform/ui.h"
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_event_system.h"
+#include "platform/ui_input.h"
+#include "platform/ui_rect_transform.h"
 
 namespace {
 

@@ -9,7 +9,10 @@
 #include "platform/input.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/ui_button.h"
+#include "platform/ui_event_trigger.h"
+#include "platform/ui_input.h"
+#include "platform/ui_rect_transform.h"
 #include "progression/stored_keys.h"
 #include "riding/steering_joystick.h"
 

@@ -194,8 +194,7 @@ GameSetup::~GameSetup() {
     ResetGameStatics();  // every setup starts as a launch of the app does
 }
 
-void GameSetup::DressScenes() {
-    if (dressed_) return;
-    dressed_ = true;
-    SceneArt::Install(runtime, &data_.stable);
+SceneArt& GameSetup::DressScenes() {
+    if (!art_) art_ = SceneArt::Install(runtime, &data_.stable);
+    return *art_;
 }

@@ -12,9 +12,11 @@
 #include "platform/physics.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/ui_event_system.h"
 #include "platform/web.h"
 #include "scenes/game_scenes.h"
+
+class SceneArt;
 
 // What the last score report answered, as the leaderboard client told it. The game itself ignores
 // the answer; the ride report shows it.
@@ -67,7 +69,8 @@ public:
     void Frame(double dt) { runtime.Frame(dt); }
     // Dresses the scenes built from now on with their art, as the window does (once, however often
     // it is asked): a headless player who sees the screen needs the things the screen would show.
-    void DressScenes();
+    // The art is the game's for as long as it runs: the quality setting applies to it.
+    SceneArt& DressScenes();
 
 private:
     GameSetup() = default;
@@ -82,5 +85,5 @@ private:
     std::unique_ptr<WebBackend> web_;
     std::shared_ptr<ReportOutcome> reports_ = std::make_shared<ReportOutcome>();
     std::unique_ptr<Housekeeping> housekeeping_;
-    bool dressed_ = false;
+    std::shared_ptr<SceneArt> art_;
 };

@@ -3,7 +3,8 @@
 #include "levelplay/game_manager.h"
 #include "platform/input.h"
 #include "platform/scenes.h"
-#include "platform/ui.h"
+#include "platform/ui_button.h"
+#include "platform/ui_input.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
 

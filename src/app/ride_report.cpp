@@ -18,6 +18,8 @@
 #include "platform/scenes.h"
 #include "platform/device.h"
 #include "platform/store.h"
+#include "platform/ui_input.h"
+#include "platform/ui_rect_transform.h"
 #include "progression/cash_bank.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"

@@ -1,6 +1,9 @@
 #include "app/share_notice.h"
 
-#include "platform/ui.h"
+#include "platform/ui_build.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 
 void ShareNotice::Show(const char* text) {
     Canvas* canvas = UiBuild::Canvas("ShareNotice", {1280, 720}, 0.5f, 95);

@@ -7,7 +7,9 @@
 #include "platform/physics.h"
 #include "platform/screen_view.h"
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
 #include "progression/stored_keys.h"
 
 namespace {

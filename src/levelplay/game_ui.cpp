@@ -6,7 +6,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/horse.h"
-#include "platform/ui.h"
+#include "platform/ui_text.h"
 #include "progression/home_camera.h"
 #include "shell/scene_loader.h"
 #include "shell/scene_names.h"

@@ -12,7 +12,8 @@
 #include "platform/render.h"
 #include "platform/screen_view.h"
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/objects.h"
+#include "platform/ui_text.h"
 #include "progression/stored_keys.h"
 
 std::string GhostRider::SplitText(float seconds) {

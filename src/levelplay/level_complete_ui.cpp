@@ -6,7 +6,7 @@
 #include "levelplay/round_sheet_table.h"
 #include "online/gpgs_manager.h"
 #include "platform/audio.h"
-#include "platform/ui.h"
+#include "platform/ui_text.h"
 #include "progression/cash_bank.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "levelplay/game_manager.h"
 #include "levelplay/round_sheet_table.h"
 #include "platform/audio.h"
-#include "platform/ui.h"
+#include "platform/ui_text.h"
 
 void LevelFailUI::Show() { Invoke(&LevelFailUI::ShowDelayed, showDelay); }
 

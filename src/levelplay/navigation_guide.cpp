@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/horse.h"
 #include "platform/log.h"
-#include "platform/ui.h"
+#include "platform/ui_sprite_renderer.h"
 
 // A faster gear needs a longer run-up: the take-off point moves away from the hurdle.
 bool NavigationGuide::ApproachDistanceForGear(int gear, float& out) {

@@ -12,7 +12,8 @@
 #include "platform/clock.h"
 #include "platform/horse.h"
 #include "platform/physics.h"
-#include "platform/ui.h"
+#include "platform/objects.h"
+#include "platform/ui_text.h"
 
 namespace {
 std::string ReplayClock(int tenths) {

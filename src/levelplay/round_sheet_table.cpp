@@ -6,7 +6,9 @@
 
 #include "levelplay/round_sheet.h"
 #include "levelplay/round_sheet_text.h"
-#include "platform/ui.h"
+#include "platform/ui_build.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
 
 namespace {
 // Shares of a block's width, by column: the number, the result, the take-off's metres and

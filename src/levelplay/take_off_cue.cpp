@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/horse.h"
 #include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/ui_sprite_renderer.h"
 
 namespace {
 // The ring starts closing this long before the window opens.

@@ -6,7 +6,7 @@
 #include "online/gpgs_ids.h"
 #include "online/score_item.h"
 #include "platform/log.h"
-#include "platform/ui.h"
+#include "platform/ui_text.h"
 #include "platform/web.h"
 
 bool GPGSManager::isAuthenticated() {

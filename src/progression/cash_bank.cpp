@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/ui_text.h"
 #include "progression/amount_text.h"
 #include "progression/stored_keys.h"
 

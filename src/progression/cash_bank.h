@@ -3,7 +3,7 @@
 // label and keeps it fresh (at most a second behind) while its panel is open.
 #include "platform/objects.h"
 
-#include "platform/ui.h"
+class Text;
 
 class CashBank : public Component {
 public:

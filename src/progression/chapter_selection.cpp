@@ -1,6 +1,7 @@
 #include "progression/chapter_selection.h"
 
 #include "levelplay/game_manager.h"
+#include "platform/ui_button.h"
 #include "progression/level_progress.h"
 
 void ChapterSelection::Show(bool shown) {

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "platform/objects.h"
-#include "platform/ui.h"
+
+class Button;
 
 class ChapterSelection : public Component {
 public:

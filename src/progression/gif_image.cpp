@@ -1,6 +1,6 @@
 #include "progression/gif_image.h"
 
-#include "platform/ui.h"
+#include "platform/ui_image.h"
 
 void GIFImage::OnEnable() {
     InvokeRepeating(&GIFImage::UpdateFrame, 0.0f, animationTime / static_cast<float>(frames.size()));

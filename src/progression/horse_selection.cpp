@@ -1,5 +1,6 @@
 #include "progression/horse_selection.h"
 
+#include "platform/ui_text.h"
 #include "progression/amount_text.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"

@@ -1,4 +1,5 @@
 #include "progression/input_field_trick.h"
+#include "platform/ui_rect_transform.h"
 
 float InputFieldTrick::Room() const {
     const RectTransform* own = GetComponent<RectTransform>();

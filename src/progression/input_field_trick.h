@@ -2,7 +2,8 @@
 // Makes room for the element it sits on while that element is shown: one rectangle grows by the
 // element's height plus a margin, another moves down by as much; hiding the element undoes both.
 #include "platform/objects.h"
-#include "platform/ui.h"
+
+class RectTransform;
 
 class InputFieldTrick : public Component {
 public:

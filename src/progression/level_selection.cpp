@@ -1,6 +1,7 @@
 #include "progression/level_selection.h"
 
 #include "levelplay/game_manager.h"
+#include "platform/ui_button.h"
 #include "progression/level_progress.h"
 #include "shell/scene_loader.h"
 #include "shell/scene_names.h"

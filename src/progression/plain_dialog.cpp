@@ -1,6 +1,7 @@
 #include "progression/plain_dialog.h"
 
 #include "platform/scenes.h"
+#include "platform/ui_text.h"
 #include "shell/scene_names.h"
 
 void PlainDialog::ShowMessage(const std::string& message, std::function<void()> onDialogClose) {

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "platform/objects.h"
-#include "platform/ui.h"
+
+class Text;
 
 class PlainDialog : public Component {
 public:

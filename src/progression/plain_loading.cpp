@@ -1,6 +1,7 @@
 #include "progression/plain_loading.h"
 
 #include "platform/scenes.h"
+#include "platform/ui_text.h"
 #include "shell/scene_names.h"
 
 PlainLoading* PlainLoading::Create() {

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "platform/objects.h"
-#include "platform/ui.h"
+
+class Text;
 
 class PlainLoading : public Component {
 public:

@@ -1,6 +1,7 @@
 #include "progression/rider_selection.h"
 
 #include "platform/store.h"
+#include "platform/ui_text.h"
 #include "progression/amount_text.h"
 #include "progression/cash_bank.h"
 #include "progression/home_camera.h"

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "platform/objects.h"
-#include "platform/ui.h"
+
+class Text;
 
 class RiderSelection : public Component {
 public:

@@ -4,6 +4,10 @@
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/store.h"
+#include "platform/ui_image.h"
+#include "platform/ui_pointer_events.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_rect_transform_utility.h"
 #include "progression/stored_keys.h"
 
 void SteeringJoystick::SetxInput(float value) {

@@ -2,7 +2,9 @@
 #include "platform/horse.h"
 #include "platform/math.h"
 #include "platform/objects.h"
-#include "platform/ui.h"
+#include "platform/ui_event.h"
+#include "platform/ui_image.h"
+#include "platform/ui_pointer_events.h"
 
 // The ride's steering control. Tilt, the two on-screen buttons or the slider (chosen on the
 // settings screen, read once on the first frame) become one axis value: steering in x (-1 left,

@@ -1,4 +1,6 @@
 #include "scenes/back_key_gate.h"
+#include "platform/ui_button.h"
+#include "platform/ui_event_system.h"
 
 void BackKeyGate::LateUpdate() {
     bool covered = false;

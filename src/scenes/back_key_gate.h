@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/objects.h"
-#include "platform/ui.h"
+
+class Button;
 
 class BackKeyGate : public Component {
 public:

@@ -2,6 +2,11 @@
 // loading overlay with a turning indicator. Both cover the screen above every panel.
 #include <string>
 
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "progression/gif_image.h"
 #include "progression/plain_dialog.h"
 #include "progression/plain_loading.h"

@@ -1,6 +1,10 @@
 // "Home": the stable in 3D with its horse and rider panels, the main menu, the chapter and level
 // panels, the settings, the tutorial on first run and the start-up overlay. The panels are built
 // one file each in scenes/home/; this file places them and wires the way between them.
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_rect_transform.h"
 #include "progression/chapter_selection.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"

@@ -1,7 +1,7 @@
 #include "scenes/indicator_shape.h"
 
 #include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/ui_sprite_renderer.h"
 
 int IndicatorShape::SegmentsFor(const Color& c) {
     if (c == Color::green()) return kSegments;

@@ -1,4 +1,6 @@
 #include "scenes/key_shortcuts.h"
+#include "platform/ui_button.h"
+#include "platform/ui_event_system.h"
 
 namespace {
 bool Reachable(const Button& button) {

@@ -8,7 +8,8 @@
 
 #include "platform/input.h"
 #include "platform/objects.h"
-#include "platform/ui.h"
+
+class Button;
 
 class KeyShortcuts : public Component {
 public:

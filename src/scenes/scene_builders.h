@@ -5,14 +5,17 @@
 #include <string>
 
 #include "platform/math.h"
+#include "platform/objects.h"
 #include "platform/scenes.h"
-#include "platform/ui.h"
+#include "platform/ui_build.h"
 #include "scenes/course_data.h"
 #include "scenes/stable_data.h"
 #include "shell/scene_names.h"
 
-struct GameData;
+class Button;
+class Image;
 
+struct GameData;
 
 // Physics layers of the ride. Bars rest inside the hurdle's trigger volume and beside its wing
 // stands, so the two layers must never meet, or a bar would knock itself down before any horse came.

@@ -2,6 +2,12 @@
 
 #include <string>
 
+#include "platform/ui_build.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
+#include "platform/ui_toggle.h"
+#include "platform/ui_toggle_group.h"
 #include "scenes/scene_builders.h"
 #include "shell/settings.h"
 

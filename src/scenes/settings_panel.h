@@ -2,8 +2,11 @@
 // The settings panel, as both scenes place it: music and effects, and in the full panel also the
 // steering method and the graphics quality. It starts shown, so that its first frame runs when the
 // scene loads (setting the toggles from the store and hiding it); `close` hides it again.
-#include "platform/ui.h"
+#include <functional>
 
+#include "platform/objects.h"
+
+class Button;
 class Settings;
 
 struct SettingsPanel {

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "platform/objects.h"
-#include "platform/ui.h"
+
+class Image;
+class RectTransform;
 
 class SceneLoader : public Component {
 public:

@@ -7,6 +7,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/store.h"
+#include "platform/ui_toggle.h"
 #include "progression/stored_keys.h"
 #include "shell/audio_manager.h"
 

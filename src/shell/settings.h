@@ -9,7 +9,8 @@
 // for the slider); a quality toggle passes itself to activeToggle before ToggleQuality (its tag is
 // its level, "0", "1" or "2").
 #include "platform/objects.h"
-#include "platform/ui.h"
+
+class Toggle;
 
 class Settings : public Component {
 public:

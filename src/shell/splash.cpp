@@ -1,6 +1,7 @@
 #include "shell/splash.h"
 
 #include "platform/clock.h"
+#include "platform/ui_image.h"
 
 void Splash::Update() {
     fade -= Time::deltaTime();

@@ -2,7 +2,8 @@
 // A full-screen picture that stays solid while more than a second of its fade is left, fades out
 // over the last second, and then removes itself.
 #include "platform/objects.h"
-#include "platform/ui.h"
+
+class Image;
 
 class Splash : public Component {
 public:

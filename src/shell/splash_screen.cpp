@@ -4,6 +4,8 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/math.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_image.h"
 
 void SplashScreen::Awake() {
     Time::SetTimeScale(1.0f);

@@ -4,7 +4,8 @@
 // frame. Closing signs in to the game services.
 #include "platform/coroutine.h"
 #include "platform/objects.h"
-#include "platform/ui.h"
+
+class Image;
 
 class SplashScreen : public Component {
 public:

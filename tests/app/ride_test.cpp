@@ -13,7 +13,7 @@
 #include "levelplay/level_fail_ui.h"
 #include "platform/log.h"
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/ui_text.h"
 #include "progression/cash_bank.h"
 #include "progression/stored_keys.h"
 #include "riding/jai_horse.h"

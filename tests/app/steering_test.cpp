@@ -12,7 +12,7 @@
 #include "platform/log.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 #include "progression/stored_keys.h"
 #include "riding/steering_help.h"
 #include "shell/scene_loader.h"

@@ -10,7 +10,7 @@
 #include "platform/horse.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 #include "shell/scene_loader.h"
 #include "support/game_fixture.h"
 #include "support/temp_folder.h"

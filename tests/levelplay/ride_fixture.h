@@ -4,6 +4,8 @@
 // with both result panels, the jump guide and the level controller. The clock is stepped by hand.
 #include <gtest/gtest.h>
 
+#include "platform/ui_sprite_renderer.h"
+#include "platform/ui_text.h"
 #include "scenes/game_scenes.h"
 
 #include <cmath>
@@ -29,7 +31,6 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "platform/ui.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
 #include "progression/stored_keys.h"

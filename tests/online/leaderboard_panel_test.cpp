@@ -10,7 +10,8 @@
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/services/scripted_game_services.h"
-#include "platform/ui.h"
+#include "platform/ui_build.h"
+#include "platform/ui_canvas.h"
 #include "scenes/home/leaderboard_panel.h"
 #include "shell/game_config.h"
 

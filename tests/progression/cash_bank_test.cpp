@@ -1,4 +1,5 @@
 // The cash ledger, its labels and its persistence.
+#include "platform/ui_text.h"
 #include "progression/cash_bank.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "platform/ui.h"
 #include "progression/stored_keys.h"
 
 namespace fs = std::filesystem;

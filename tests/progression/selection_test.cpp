@@ -9,7 +9,7 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 #include "progression/chapter_selection.h"
 #include "progression/level_selection.h"
 #include "progression/stored_keys.h"

@@ -9,7 +9,7 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/ui_text.h"
 #include "progression/cash_bank.h"
 #include "progression/home_camera.h"
 #include "progression/horse_selection.h"

@@ -11,7 +11,7 @@
 #include "levelplay/level_complete_ui.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/ui_text.h"
 #include "progression/stored_keys.h"
 #include "riding/jai_horse.h"
 

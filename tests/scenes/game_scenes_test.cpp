@@ -1,4 +1,9 @@
 // The built scenes: what the level controller finds in them, and what a player sees and can press.
+#include "platform/ui_button.h"
+#include "platform/ui_event_system.h"
+#include "platform/ui_input.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
 #include "scenes/game_scenes.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +22,6 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "platform/ui.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
 #include "progression/stored_keys.h"

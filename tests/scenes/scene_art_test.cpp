@@ -16,6 +16,7 @@
 #include "platform/scenes.h"
 #include "scenes/horse_animator.h"
 #include "scenes/rider_figure.h"
+#include "scenes/ring_area.h"
 #include "scenes/stable_data.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(SceneArtTest, DressesHorsesRidersHurdlesAndPickupsByWhatTheyAre) {
     StableData stable;
     stable.horses.resize(2);
     stable.horses[1].coat = {0.9f, 0.85f, 0.8f, 1};
-    SceneArt::Install(runtime, &stable);
+    std::shared_ptr<SceneArt> art = SceneArt::Install(runtime, &stable);
     GameObject *horse = nullptr, *rider = nullptr, *hurdle = nullptr, *pickup = nullptr, *plain = nullptr;
     Load([&](Scene&) {
         horse = Horse();
@@ -123,7 +124,7 @@ TEST_F(SceneArtTest, DressesHorsesRidersHurdlesAndPickupsByWhatTheyAre) {
 
     // A scene built again is dressed again, but an object is never dressed twice.
     const int before = Meshes(*horse);
-    SceneArt::Dress(*runtime.activeScene());
+    art->Dress(*runtime.activeScene());
     EXPECT_EQ(Meshes(*horse), before);
 }
 
@@ -135,10 +136,10 @@ struct DensityCase {
 class SceneryDensity : public SceneArtTest, public ::testing::WithParamInterface<DensityCase> {};
 
 TEST_P(SceneryDensity, FollowsTheQualityLevelAtOnce) {
-    SceneArt::Install(runtime);
+    std::shared_ptr<SceneArt> art = SceneArt::Install(runtime);
     GameObject* meadow = nullptr;
     Load([&](Scene&) { meadow = GameObject::Create("Meadow"); });
-    ASSERT_GT(SceneArt::decorationCount(), 50);
+    ASSERT_GT(art->decorationCount(), 50);
     auto shown = [&] {
         std::vector<Transform*> stack{&meadow->transform()};
         int on = 0, all = 0;
@@ -157,10 +158,10 @@ TEST_P(SceneryDensity, FollowsTheQualityLevelAtOnce) {
         return static_cast<float>(on) / static_cast<float>(all);
     };
     EXPECT_EQ(shown(), 1.0f) << "built at quality 2";
-    SceneArt::ApplyQuality(GetParam().level);
+    art->ApplyQuality(GetParam().level);
     EXPECT_GE(shown(), GetParam().lowest);
     EXPECT_LE(shown(), GetParam().highest);
-    SceneArt::ApplyQuality(2);
+    art->ApplyQuality(2);
     EXPECT_EQ(shown(), 1.0f);
 }
 
@@ -198,6 +199,37 @@ TEST_F(SceneArtTest, LegsSwingWithTheGaitAndFoldOverAJump) {
         EXPECT_NEAR(anim->shadow->transform().position().y, legs->groundHeight + 0.03f, 1e-3f);
     }
     EXPECT_TRUE(folded) << "the forelegs never fold over the jump";
+}
+
+// The rail goes round the scene being dressed: a scene without a course gets the default ring, not
+// the one of the scene before it; and the art's decorations are its own.
+TEST_F(SceneArtTest, EachSceneIsFencedAfreshAndEachArtKeepsItsOwnDecorations) {
+    std::shared_ptr<SceneArt> art = SceneArt::Install(runtime);
+    auto railX = [](GameObject* env) {
+        Transform* fence = env->transform().Find("Fence");
+        EXPECT_NE(fence, nullptr);
+        for (Transform* part : fence ? fence->children() : std::vector<Transform*>{})
+            if (part->gameObject()->name() == "Rail") return part->position().x;
+        ADD_FAILURE() << "no rail";
+        return 0.0f;
+    };
+    GameObject* meadow = nullptr;
+    runtime.RegisterScene("FarCourse", [&](Scene&) {
+        meadow = GameObject::Create("Meadow");
+        Horse()->transform().SetPosition({500, 0, 500});
+    });
+    runtime.RegisterScene("NoCourse", [&](Scene&) { meadow = GameObject::Create("Meadow"); });
+    ASSERT_TRUE(runtime.LoadSceneNow("FarCourse"));
+    EXPECT_FLOAT_EQ(railX(meadow), 500);
+    ASSERT_TRUE(runtime.LoadSceneNow("NoCourse"));
+    EXPECT_FLOAT_EQ(railX(meadow), RingArea{}.centre.x);
+
+    const int decorations = art->decorationCount();
+    EXPECT_GT(decorations, 50);
+    SceneArt other;
+    EXPECT_EQ(other.decorationCount(), 0);
+    other.ApplyQuality(0);
+    EXPECT_EQ(art->decorationCount(), decorations);
 }
 
 }  // namespace

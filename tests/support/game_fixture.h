@@ -12,7 +12,7 @@
 #include "app/game_setup.h"
 #include "platform/objects.h"
 #include "platform/scenes.h"
-#include "platform/ui.h"
+#include "platform/ui_rect_transform.h"
 
 namespace game_test {
 

@@ -6,7 +6,12 @@
 
 #include "platform/device.h"
 #include "platform/scenes.h"
-#include "platform/ui.h"
+#include "platform/ui_button.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_event_system.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
 
 namespace {
 std::string Quoted(const std::string& s) {

@@ -265,11 +265,11 @@ int Start(const std::vector<std::string>& args) {
         Store::SetInt(StoredKeys::kQualityLevel, std::atoi(q));
         Store::Save();
     }
-    SceneArt::Install(web->game->runtime, &web->game->data().stable);
+    SceneArt& art = web->game->DressScenes();
     web->renderer->ApplyQuality(QualitySettings::GetQualityLevel());
-    QualitySettings::SetListener([r = web->renderer.get()](int level, bool) {
+    QualitySettings::SetListener([r = web->renderer.get(), a = &art](int level, bool) {
         r->ApplyQuality(level);
-        SceneArt::ApplyQuality(level);
+        a->ApplyQuality(level);
     });
     web->game->runtime.AddService(web->renderer.get());
     web->window->SetFocusLostCallback([] {

@@ -87,11 +87,11 @@ int RunWindowed(const Options& options) {
         Store::SetInt(StoredKeys::kQualityLevel, std::atoi(q));
         Store::Save();
     }
-    game->DressScenes();
+    SceneArt& art = game->DressScenes();
     renderer->ApplyQuality(QualitySettings::GetQualityLevel());
-    QualitySettings::SetListener([r = renderer.get()](int level, bool) {
+    QualitySettings::SetListener([r = renderer.get(), a = &art](int level, bool) {
         r->ApplyQuality(level);
-        SceneArt::ApplyQuality(level);
+        a->ApplyQuality(level);
     });
     game->runtime.AddService(renderer.get());
     // Switching away from a ride pauses it, as a phone does when a call comes in.

@@ -15,7 +15,9 @@
 #include "platform/gl/ui_painter.h"
 #include "platform/log.h"
 #include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/sprite_library.h"
+#include "platform/ui_draw.h"
+#include "platform/ui_sprite_renderer.h"
 
 #include <stb_image_write.h>
 

@@ -16,7 +16,17 @@
 #include "platform/gl/gl_util.h"
 #include "platform/gl/shaders.h"
 #include "platform/log.h"
-#include "platform/ui.h"
+#include "platform/sprite_library.h"
+#include "platform/sprite_pen.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_draw.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_image.h"
+#include "platform/ui_input_field.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_selectable.h"
+#include "platform/ui_text.h"
+#include "platform/ui_toggle.h"
 
 namespace {
 // Pixel sizes baked into the atlas. Text is drawn from the nearest size at or above the one asked

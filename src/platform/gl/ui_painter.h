@@ -1,5 +1,6 @@
 #pragma once
-// Draws the widget model of platform/ui.h through Dear ImGui's draw lists (shapes and DejaVu Sans
+// Draws the widget model of the UI headers (platform/ui_*.h) through Dear ImGui's draw lists (shapes
+// and DejaVu Sans
 // text), rendered with the renderer's own GL program so that it stays within GL 3.3 / ES 3.0.
 // Pictures (Image::sprite) are drawn by the art the SpriteLibrary holds for their names.
 #include <memory>

@@ -2,8 +2,14 @@
 #include <typeinfo>
 
 #include "platform/clock.h"
-#include "platform/ui.h"
+#include "platform/input.h"
 #include "platform/ui/ui_internal.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_event_system.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_input.h"
+#include "platform/ui_pointer_events.h"
+#include "platform/ui_rect_transform.h"
 
 namespace {
 EventSystem* g_eventSystem = nullptr;

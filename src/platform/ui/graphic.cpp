@@ -1,7 +1,13 @@
 #include <algorithm>
 
-#include "platform/ui.h"
 #include "platform/ui/ui_internal.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_draw.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_selectable.h"
+#include "platform/ui_sprite_renderer.h"
 
 namespace ui_internal {
 std::vector<Graphic*>& Graphics() {

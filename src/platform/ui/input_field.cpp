@@ -1,4 +1,10 @@
-#include "platform/ui.h"
+#include "platform/input.h"
+#include "platform/ui_event_system.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_input_field.h"
+#include "platform/ui_pointer_events.h"
+#include "platform/ui_selectable.h"
+#include "platform/ui_text.h"
 
 namespace {
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }

@@ -2,8 +2,11 @@
 #include <cmath>
 
 #include "platform/device.h"
-#include "platform/ui.h"
 #include "platform/ui/ui_internal.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_rect_transform_utility.h"
 
 namespace {
 uint64_t g_pass = 0;

@@ -6,7 +6,13 @@
 
 #include "platform/device.h"
 #include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/sprite_library.h"
+#include "platform/ui_draw.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_sprite_renderer.h"
+#include "platform/ui_text.h"
 
 namespace {
 // The figures of the loaded scenes, in the order they were made: few, so a view walks their models

@@ -1,4 +1,8 @@
-#include "platform/ui.h"
+#include "platform/ui_button.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_image.h"
+#include "platform/ui_pointer_events.h"
+#include "platform/ui_selectable.h"
 
 void Selectable::SetTargetGraphic(Graphic* graphic) {
     if (Graphic* old = target_.get(); old && old->tintSource_ == this) old->tintSource_.reset();

@@ -1,4 +1,4 @@
-#include "platform/ui.h"
+#include "platform/sprite_library.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,6 +1,10 @@
 #include <algorithm>
 
-#include "platform/ui.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_pointer_events.h"
+#include "platform/ui_selectable.h"
+#include "platform/ui_toggle.h"
+#include "platform/ui_toggle_group.h"
 
 // ---- ToggleGroup --------------------------------------------------------------------------------
 

@@ -1,4 +1,11 @@
-#include "platform/ui.h"
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_image.h"
+#include "platform/ui_input_field.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
+#include "platform/ui_toggle.h"
 
 namespace {
 RectTransform* Place(GameObject* parent, std::string name, UiAnchors a, Vector2 pos, Vector2 size) {

@@ -1,4 +1,6 @@
-#include "platform/ui.h"
+#include "platform/ui_input.h"
+#include "platform/input.h"
+#include "platform/ui_rect_transform.h"
 
 Vector2 UiTest::ScreenCenterOf(const RectTransform& rect) { return rect.screenRect().center(); }
 

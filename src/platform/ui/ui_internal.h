@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_sprite_renderer.h"
 
 namespace ui_internal {
 

@@ -1,5 +1,9 @@
 #include <string>
 
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "progression/chapter_selection.h"
 #include "progression/level_progress.h"
 #include "scenes/home/home_panels.h"

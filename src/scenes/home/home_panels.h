@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui.h"
+#include "platform/objects.h"
 #include "scenes/stable_data.h"
 
+class Button;
+class Image;
+class Text;
 class HomeCamera;
 class Home;
 

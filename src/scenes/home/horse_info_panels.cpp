@@ -1,3 +1,4 @@
+#include "platform/ui_image.h"
 #include "scenes/home/home_panels.h"
 
 std::vector<GameObject*> BuildHorseInfoPanels(const Component* canvas, const StableData& stable) {

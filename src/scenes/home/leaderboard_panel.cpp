@@ -4,6 +4,11 @@
 
 #include "online/gpgs_manager.h"
 #include "online/score_item.h"
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
 #include "scenes/scene_builders.h"
 
 LeaderboardPanel BuildLeaderboardPanel(const Component* canvas) {

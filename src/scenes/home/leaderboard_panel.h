@@ -1,8 +1,9 @@
 #pragma once
 // The leaderboard panel: ten rows of names and scores, the player's own name and score, and a
 // close button. It starts hidden; showing it loads the scores afresh.
-#include "platform/ui.h"
+#include "platform/objects.h"
 
+class Button;
 class GPGSManager;
 
 struct LeaderboardPanel {

@@ -1,6 +1,11 @@
 #include <string>
 
 #include "levelplay/game_manager.h"
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
 #include "progression/level_selection.h"
 #include "scenes/home/home_panels.h"
 #include "scenes/scene_builders.h"

@@ -1,3 +1,7 @@
+#include "platform/ui_build.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
 #include "progression/home.h"
 #include "progression/quit.h"
 #include "scenes/home/home_panels.h"

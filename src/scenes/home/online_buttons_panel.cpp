@@ -1,5 +1,6 @@
 #include "scenes/home/online_buttons_panel.h"
 
+#include "platform/ui_build.h"
 #include "scenes/scene_builders.h"
 
 OnlineButtonsPanel BuildOnlineButtonsPanel(const Component* canvas) {

@@ -1,7 +1,9 @@
 #pragma once
 // The main menu's two buttons for the leaderboard and the rating panels, beside the cash. They are built before
 // the panels (so a shown panel covers them) and told what to open once the panels exist.
-#include "platform/ui.h"
+#include "platform/objects.h"
+
+class Button;
 
 struct OnlineButtonsPanel {
     Button* leaderboard = nullptr;

@@ -1,3 +1,7 @@
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "progression/cash_bank.h"
 #include "shell/audio_manager.h"
 #include "scenes/home/home_panels.h"

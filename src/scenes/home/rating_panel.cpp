@@ -3,6 +3,12 @@
 #include <string>
 
 #include "online/rate_us.h"
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_image.h"
+#include "platform/ui_input_field.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
 #include "progression/input_field_trick.h"
 #include "scenes/scene_builders.h"
 

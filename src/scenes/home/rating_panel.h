@@ -1,8 +1,9 @@
 #pragma once
 // The rating panel: five stars, the feedback field with its send button (offered below four
 // stars), a button to the store listing and a close button. It starts hidden.
-#include "platform/ui.h"
+#include "platform/objects.h"
 
+class Button;
 class RateUs;
 
 struct RatingPanel {

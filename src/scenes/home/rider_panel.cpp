@@ -1,3 +1,8 @@
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
 #include "progression/rider_selection.h"
 #include "scenes/hide_after_first_frame.h"
 #include "scenes/home/home_panels.h"

@@ -1,3 +1,7 @@
+#include "platform/ui_build.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "scenes/home/home_panels.h"
 #include "shell/splash.h"
 #include "shell/splash_screen.h"

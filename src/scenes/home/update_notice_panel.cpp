@@ -2,6 +2,10 @@
 
 #include "online/update_notice.h"
 #include "online/version_manager.h"
+#include "platform/ui_build.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
 #include "scenes/scene_builders.h"
 
 UpdateNotice* BuildUpdateNoticePanel(const Component* canvas) {

@@ -1,6 +1,9 @@
 #include "scenes/play/chapter_unlocked_panel.h"
 
 #include "levelplay/game_manager.h"
+#include "platform/ui_build.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "scenes/scene_builders.h"
 
 ChapterUnlockedPanel BuildChapterUnlockedPanel(const Component* canvas, GameManager* manager) {

@@ -1,7 +1,8 @@
 #pragma once
 // "A new chapter is open!", above the result panel, which shows a second after it.
-#include "platform/ui.h"
+#include "platform/objects.h"
 
+class Button;
 class GameManager;
 
 struct ChapterUnlockedPanel {

@@ -3,6 +3,8 @@
 #include "levelplay/game_ui.h"
 #include "levelplay/level_complete_ui.h"
 #include "levelplay/ride_replay.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "scenes/play/result_panel.h"
 #include "levelplay/round_sheet_table.h"
 #include "scenes/play/round_sheet_section.h"

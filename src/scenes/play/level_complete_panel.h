@@ -1,7 +1,8 @@
 #pragma once
 // The panel of a won ride: time taken, penalties and cash earned; home, restart, replay and next.
-#include "platform/ui.h"
+#include "platform/objects.h"
 
+class Button;
 class GameUI;
 class RideReplay;
 

@@ -6,7 +6,9 @@
 #include "scenes/play/result_panel.h"
 #include "levelplay/round_sheet_table.h"
 #include "scenes/play/round_sheet_section.h"
-#include "platform/ui.h"
+#include "platform/ui_build.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 
 LevelFailPanel BuildLevelFailPanel(const Component* canvas, GameUI* ui, RideReplay* replay) {
     ResultPanel lost = BuildResultPanel(canvas, "LevelFailPanel", "Level failed",

@@ -1,7 +1,8 @@
 #pragma once
 // The panel of a lost ride: the ride's penalties against the allowance; home, replay and restart.
-#include "platform/ui.h"
+#include "platform/objects.h"
 
+class Button;
 class GameUI;
 class RideReplay;
 

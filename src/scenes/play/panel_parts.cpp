@@ -1,4 +1,7 @@
 #include "scenes/play/panel_parts.h"
+#include "platform/ui_build.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 
 #include <string>
 

@@ -1,6 +1,9 @@
 #include "scenes/play/pause_panel.h"
 
 #include "levelplay/game_ui.h"
+#include "platform/ui_build.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "scenes/play/panel_parts.h"
 #include "scenes/scene_builders.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The pause panel: resume, sound settings, restart and home, over the dimmed ride.
-#include "platform/ui.h"
+#include "platform/objects.h"
 
+class Button;
 class GameUI;
 
 struct PausePanel {

@@ -1,6 +1,9 @@
 #include "scenes/play/replay_panel.h"
 
 #include "levelplay/ride_replay.h"
+#include "platform/ui_build.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
 #include "scenes/scene_builders.h"
 
 ReplayPanel BuildReplayPanel(const Component* canvas, RideReplay* replay) {

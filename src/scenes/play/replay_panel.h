@@ -1,6 +1,6 @@
 #pragma once
 // The replay's controls, low in the middle: the replay's clock, and pause, skip and close.
-#include "platform/ui.h"
+#include "platform/ui_button.h"
 
 class RideReplay;
 

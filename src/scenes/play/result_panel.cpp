@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "platform/ui_build.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "scenes/play/panel_parts.h"
 #include "scenes/scene_builders.h"
 

@@ -5,7 +5,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/ui.h"
+#include "platform/objects.h"
+
+class Button;
+class Image;
+class Text;
 
 struct ResultValue {
     const char* name;

@@ -4,6 +4,9 @@
 #include "levelplay/game_ui.h"
 #include "levelplay/turn_cue.h"
 #include "platform/screen_view.h"
+#include "platform/ui_build.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "scenes/play/panel_parts.h"
 #include "scenes/scene_builders.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The ride display along the top: cash, penalties, hurdles and time left, and the pause button.
-#include "platform/ui.h"
+#include "platform/objects.h"
 
+class Button;
 class CoursePlan;
 class GameUI;
 

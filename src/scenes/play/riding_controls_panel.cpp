@@ -2,6 +2,8 @@
 
 #include "levelplay/game_manager.h"
 #include "platform/horse.h"
+#include "platform/ui_build.h"
+#include "platform/ui_rect_transform.h"
 #include "riding/steering_joystick.h"
 #include "scenes/scene_builders.h"
 

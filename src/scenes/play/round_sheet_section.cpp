@@ -2,7 +2,9 @@
 
 #include "levelplay/round_sheet_table.h"
 #include "platform/objects.h"
-#include "platform/ui.h"
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_image.h"
 
 namespace {
 // Between the values row (its labels end 55 above the centre) and the buttons (from 80 below it),

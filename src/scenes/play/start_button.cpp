@@ -1,5 +1,7 @@
 #include "scenes/play/start_button.h"
 
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
 #include "riding/steering_joystick.h"
 #include "scenes/scene_builders.h"
 

@@ -1,5 +1,9 @@
 #include "scenes/play/steering_panel.h"
 
+#include "platform/ui_build.h"
+#include "platform/ui_event_trigger.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "riding/steering_joystick.h"
 
 namespace {

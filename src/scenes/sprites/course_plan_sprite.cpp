@@ -1,4 +1,6 @@
 #include "levelplay/course_plan.h"
+#include "platform/sprite_library.h"
+#include "platform/sprite_pen.h"
 #include "scenes/sprites/game_sprites.h"
 #include "scenes/sprites/sprite_shapes.h"
 

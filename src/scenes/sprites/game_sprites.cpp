@@ -3,6 +3,7 @@
 #include <string>
 
 #include "levelplay/course_plan.h"
+#include "platform/sprite_library.h"
 
 void RegisterGameSprites() {
     SpriteLibrary::Register("home_background", MeadowBackdropSprite(0.58f, false));

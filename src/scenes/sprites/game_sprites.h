@@ -1,7 +1,7 @@
 #pragma once
 // The game's pictures for widgets (Image::sprite) and world sprites (SpriteRenderer::sprite), one
 // file each in this folder; RegisterGameSprites puts them into the SpriteLibrary by name.
-#include "platform/ui.h"
+#include "platform/sprite_library.h"
 
 void RegisterGameSprites();
 

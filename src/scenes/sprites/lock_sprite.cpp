@@ -1,3 +1,5 @@
+#include "platform/sprite_library.h"
+#include "platform/sprite_pen.h"
 #include "scenes/sprites/game_sprites.h"
 #include "scenes/sprites/sprite_shapes.h"
 

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <array>
 
+#include "platform/sprite_library.h"
+#include "platform/sprite_pen.h"
 #include "scenes/sprites/game_sprites.h"
 #include "scenes/sprites/sprite_shapes.h"
 

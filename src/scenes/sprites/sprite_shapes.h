@@ -3,7 +3,7 @@
 // the shorter side (y down, as on screen), and colour shading.
 #include <algorithm>
 
-#include "platform/ui.h"
+#include "platform/sprite_pen.h"
 
 struct SquareFrame {
     Vector2 m;     // the box's centre

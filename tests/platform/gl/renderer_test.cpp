@@ -7,7 +7,18 @@
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
-#include "platform/ui.h"
+#include "platform/sprite_library.h"
+#include "platform/sprite_pen.h"
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_event_system.h"
+#include "platform/ui_image.h"
+#include "platform/ui_input.h"
+#include "platform/ui_input_field.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
+#include "platform/ui_toggle.h"
 
 namespace {
 using gl_test::Distance;

@@ -7,7 +7,11 @@
 #include "platform/input.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
-#include "platform/ui.h"
+#include "platform/ui_build.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_event_system.h"
+#include "platform/ui_input.h"
+#include "platform/ui_input_field.h"
 
 namespace {
 

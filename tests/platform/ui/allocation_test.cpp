@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_event_trigger.h"
+#include "platform/ui_input.h"
+#include "platform/ui_rect_transform.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -3,6 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_event_trigger.h"
+#include "platform/ui_image.h"
+#include "platform/ui_input.h"
+#include "platform/ui_pointer_events.h"
+#include "platform/ui_selectable.h"
 #include "ui_fixture.h"
 
 namespace {

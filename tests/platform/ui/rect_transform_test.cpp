@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ui_build.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_rect_transform_utility.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/render.h"
+#include "platform/ui_build.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "ui_fixture.h"
 
 namespace {

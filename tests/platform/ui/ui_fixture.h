@@ -4,7 +4,11 @@
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/runtime.h"
-#include "platform/ui.h"
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_event_system.h"
+#include "platform/ui_input.h"
 
 // A runtime with input and the event system, on a 1280x720 screen, and one canvas of the same
 // reference size (scale 1), so reference units are pixels unless a test changes the screen.

@@ -2,6 +2,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui_build.h"
+#include "platform/ui_button.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_draw.h"
+#include "platform/ui_event.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_image.h"
+#include "platform/ui_input.h"
+#include "platform/ui_input_field.h"
+#include "platform/ui_text.h"
+#include "platform/ui_toggle.h"
+#include "platform/ui_toggle_group.h"
 #include "ui_fixture.h"
 
 namespace {
