@@ -3,13 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.h"
+#include "common/stored_keys.h"
 #include "levelplay/j_way_point.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
 #include "platform/ui.h"
-#include "progression/stored_keys.h"
 #include "riding/camera_target.h"
 #include "riding/jai_horse.h"
 #include "riding/smooth_follow.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/navigation_guide.h"
 #include "platform/clock.h"
@@ -10,7 +11,6 @@
 #include "platform/scenes.h"
 #include "platform/store.h"
 #include "platform/ui.h"
-#include "progression/stored_keys.h"
 #include "riding/steering_joystick.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/navigation_guide.h"
 #include "platform/physics.h"
 #include "platform/screen_view.h"
 #include "platform/store.h"
 #include "platform/ui.h"
-#include "progression/stored_keys.h"
 
 namespace {
 // Room round the course on the plan, in world units, so the horse near the rail stays on it.

@@ -1,5 +1,7 @@
 #include "levelplay/game_manager.h"
 
+#include "common/level_progress.h"
+#include "common/stored_keys.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/hurdle.h"
 #include "levelplay/j_way_point.h"
@@ -11,9 +13,7 @@
 #include "platform/store.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
-#include "progression/stored_keys.h"
 #include "shell/audio_manager.h"
-#include "progression/level_progress.h"
 
 Level& GameManager::currentLevel() { return levelsData[static_cast<size_t>(LevelNo - 1)]; }
 

@@ -1,7 +1,7 @@
 #include "progression/plain_loading.h"
 
+#include "common/scene_names.h"
 #include "platform/scenes.h"
-#include "shell/scene_names.h"
 
 PlainLoading* PlainLoading::Create() {
     GameObject* go = Templates::Instantiate(scene_names::kPlainLoadingTemplate);

@@ -1,10 +1,10 @@
 #include "riding/steering_joystick.h"
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/store.h"
-#include "progression/stored_keys.h"
 
 void SteeringJoystick::SetxInput(float value) {
     x = value;

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "common/scene_names.h"
 #include "platform/math.h"
 #include "platform/scenes.h"
 #include "platform/ui.h"
 #include "scenes/course_data.h"
 #include "scenes/stable_data.h"
-#include "shell/scene_names.h"
 
 struct GameData;
 

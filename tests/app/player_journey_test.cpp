@@ -12,16 +12,16 @@
 
 #include "app/game_setup.h"
 #include "app/ride_report.h"
+#include "common/level_progress.h"
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "support/game_process.h"
 #include "platform/ui.h"
 #include "progression/cash_bank.h"
-#include "progression/level_progress.h"
 #include "progression/rider_selection.h"
-#include "progression/stored_keys.h"
+#include "support/game_process.h"
 
 namespace fs = std::filesystem;
 

@@ -13,12 +13,12 @@
 
 #include "app/game_setup.h"
 #include "app/ride_report.h"
+#include "common/stored_keys.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "progression/cash_bank.h"
-#include "progression/stored_keys.h"
 #include "support/game_process.h"
 #include "support/temp_folder.h"
 

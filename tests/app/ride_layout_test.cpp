@@ -9,6 +9,7 @@
 
 #include "app/autopilot.h"
 #include "app/game_setup.h"
+#include "common/stored_keys.h"
 #include "levelplay/approach_line.h"
 #include "levelplay/course_plan.h"
 #include "levelplay/fence_number.h"
@@ -21,7 +22,6 @@
 #include "platform/scenes.h"
 #include "platform/screen_view.h"
 #include "platform/store.h"
-#include "progression/stored_keys.h"
 #include "platform/ui.h"
 #include "shell/scene_loader.h"
 #include "support/game_fixture.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "platform/device.h"
 #include "platform/horse.h"
@@ -13,7 +14,6 @@
 #include "platform/runtime.h"
 #include "platform/store.h"
 #include "platform/ui.h"
-#include "progression/stored_keys.h"
 #include "riding/steering_joystick.h"
 
 namespace {

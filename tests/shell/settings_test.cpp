@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "common/stored_keys.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -10,7 +11,6 @@
 #include "platform/scenes.h"
 #include "platform/store.h"
 #include "platform/ui.h"
-#include "progression/stored_keys.h"
 #include "scenes/game_scenes.h"
 #include "scenes/scene_builders.h"
 #include "scenes/settings_panel.h"

@@ -1,7 +1,7 @@
 #include <string>
 
+#include "common/level_progress.h"
 #include "progression/chapter_selection.h"
-#include "progression/level_progress.h"
 #include "scenes/home/home_panels.h"
 #include "scenes/scene_builders.h"
 

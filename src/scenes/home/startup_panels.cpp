@@ -1,4 +1,5 @@
 #include "scenes/home/home_panels.h"
+#include "online/gpgs_manager.h"
 #include "shell/splash.h"
 #include "shell/splash_screen.h"
 
@@ -26,6 +27,7 @@ GameObject* BuildStartupOverlay() {
     bar->fillAmount = 0;
     auto* overlay = canvas->gameObject()->AddComponent<SplashScreen>();
     overlay->progressBar = bar;
+    overlay->signIn = &GPGSManager::SignIn;
     return canvas->gameObject();
 }
 
