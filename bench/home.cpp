@@ -11,12 +11,12 @@
 #include <string>
 
 #include "alloc_counter.h"
-#include "bench_game.h"
 #include "app/game_setup.h"
+#include "bench_game.h"
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "progression/stored_keys.h"
 
 namespace {
 constexpr double kFrame = 1.0 / 60.0;

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.h"
+#include "common/stored_keys.h"
 #include "levelplay/j_way_point.h"
 #include "platform/device.h"
 #include "platform/input.h"
@@ -11,7 +12,7 @@
 #include "platform/ui_build.h"
 #include "platform/ui_canvas.h"
 #include "platform/ui_image.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 #include "riding/camera_target.h"
 #include "riding/jai_horse.h"
 #include "riding/smooth_follow.h"

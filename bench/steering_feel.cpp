@@ -8,12 +8,13 @@
 #include <cstdio>
 
 #include "bench_game.h"
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "platform/horse.h"
 #include "platform/input.h"
 #include "platform/store.h"
 #include "platform/ui_button.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 #include "riding/steering_joystick.h"
 #include "shell/scene_loader.h"
 

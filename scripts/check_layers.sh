@@ -5,8 +5,10 @@
 #
 #   app/                        may include anything of the project, and system headers
 #   scenes/                     scenes/, the game folders, platform/<facility>.h; standard headers
-#   levelplay/ riding/ progression/ shell/ online/
-#                               the game folders, platform/<facility>.h; standard headers
+#   common/ shell/ progression/ online/ levelplay/ riding/
+#                               the game folders, in layers (lowest first, as CMakeLists.txt lists them
+#                               in CR_GAME_LAYERS): their own layer and the layers below it,
+#                               platform/<facility>.h; standard headers
 #   platform/ (not a backend)   platform/ only; standard and operating-system headers
 #   platform/<backend>/         platform/ only; any outside header (SDL, GL, Bullet, SQLite, ...)
 #   app/human_rider.*           the simulated human sees only the screen: its own header,
@@ -14,14 +16,22 @@
 #                               standard headers, nothing else
 #
 # "Standard headers" are those of C++20 and of the C library; "operating-system headers" those of
-# POSIX (unistd.h, sys/...); anything else in angle brackets is a third-party header.
+# POSIX (unistd.h, sys/...); anything else in angle brackets is a third-party header. A file in a
+# folder of src/ that is in no layer is a break too, so a new folder cannot slip past the check.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
+
+# The game's layers, lowest first: the build's own order, which links each layer on the one below.
+GAME_LAYERS="$(sed -n 's/^[[:space:]]*set(CR_GAME_LAYERS[[:space:]]\{1,\}\([^)]*\)).*/\1/p' CMakeLists.txt 2> /dev/null | head -n 1 || true)"
+if [ -z "$GAME_LAYERS" ]; then
+    echo "check_layers: $(pwd)/CMakeLists.txt declares no order of the game's layers (set(CR_GAME_LAYERS ...))" >&2
+    exit 2
+fi
 
 # The folders under platform/ that wrap a third-party library or the operating system's devices.
 BACKENDS="sdl gl bullet sqlite curl json audio emscripten"
 
-find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort | awk -v backends="$BACKENDS" '
+find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort | awk -v backends="$BACKENDS" -v layers="$GAME_LAYERS" '
 BEGIN {
     n = split("algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex " \
               "concepts condition_variable coroutine deque exception execution expected filesystem format " \
@@ -42,8 +52,12 @@ BEGIN {
     for (i = 1; i <= n; ++i) posix[names[i]] = 1
     n = split(backends, names, " ")
     for (i = 1; i <= n; ++i) backend[names[i]] = 1
-    split("levelplay riding progression shell online", names, " ")
-    for (i in names) game[names[i]] = 1
+    n = split(layers, names, " ")
+    for (i = 1; i <= n; ++i) {
+        game[names[i]] = 1
+        rank[names[i]] = i
+        order = order (i > 1 ? " < " : "") names[i]
+    }
     n = split("app/human_rider.h app/human_rider.cpp", names, " ")
     for (i = 1; i <= n; ++i) screenOnly[names[i]] = 1
     n = split("app/human_rider.h platform/screen_view.h platform/input.h platform/clock.h", names, " ")
@@ -93,9 +107,14 @@ function fail(file, line, message) {
     ++failures
 }
 
-function check(file,    rel, own, line, text, target, kind, to, parts, k, dir) {
+function check(file,    rel, own, line, text, target, kind, to, parts, k, dir, ownTop) {
     rel = substr(file, 5)  # without "src/"
     own = layer_of(rel)
+    ownTop = rel; sub(/\/.*/, "", ownTop)
+    if (own == "") {
+        fail(file, 1, "\"" ownTop "\" is in no layer; a game folder goes into CR_GAME_LAYERS (CMakeLists.txt)")
+        return
+    }
     line = 0
     while ((getline text < file) > 0) {
         ++line
@@ -138,6 +157,8 @@ function check(file,    rel, own, line, text, target, kind, to, parts, k, dir) {
                         fail(file, line, "a game component includes the scenes header \"" target "\" (scenes build on the game, not the reverse)")
                     else if ((to == "platform" || to == "backend") && k > 2)
                         fail(file, line, "\"" target "\" is inside a platform module; include the facility header platform/<facility>.h")
+                    else if (own == "game" && to == "game" && rank[parts[1]] > rank[ownTop])
+                        fail(file, line, "a " ownTop " file includes \"" target "\" of " parts[1] ", a layer above it (" order ")")
                 } else if (own == "platform" || own == "backend") {
                     if (to != "platform" && to != "backend")
                         fail(file, line, "the platform layer includes the " to " header \"" target "\"")

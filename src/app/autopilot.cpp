@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/navigation_guide.h"
 #include "platform/clock.h"
@@ -13,7 +14,7 @@
 #include "platform/ui_event_trigger.h"
 #include "platform/ui_input.h"
 #include "platform/ui_rect_transform.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 #include "riding/steering_joystick.h"
 
 namespace {

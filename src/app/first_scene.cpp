@@ -1,12 +1,12 @@
 #include "app/first_scene.h"
 
 #include "app/menu_pilot.h"
+#include "common/level_progress.h"
+#include "common/scene_names.h"
 #include "levelplay/game_manager.h"
 #include "platform/objects.h"
 #include "platform/scenes.h"
-#include "progression/level_progress.h"
 #include "shell/scene_loader.h"
-#include "shell/scene_names.h"
 
 bool OpenFirstScene(const Options& options) {
     SceneManager::LoadSceneNow(scene_names::kHome);

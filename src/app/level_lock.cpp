@@ -1,6 +1,6 @@
 #include "app/level_lock.h"
 
-#include "progression/level_progress.h"
+#include "common/level_progress.h"
 
 std::string LockedLevelText(int chapter, int level) {
     const LevelPosition next = LevelProgress::Next();

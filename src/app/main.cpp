@@ -13,8 +13,8 @@
 #include "app/options.h"
 #include "app/ride_report.h"
 #include "app/window/windowed.h"
+#include "common/level_progress.h"
 #include "platform/log.h"
-#include "progression/level_progress.h"
 #include "riding/steering_help.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/navigation_guide.h"
 #include "platform/physics.h"
@@ -10,7 +11,7 @@
 #include "platform/ui_image.h"
 #include "platform/ui_rect_transform.h"
 #include "platform/ui_text.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 
 namespace {
 // Room round the course on the plan, in world units, so the horse near the rail stays on it.

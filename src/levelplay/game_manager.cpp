@@ -1,6 +1,8 @@
 #include "levelplay/game_manager.h"
 
 #include "levelplay/best_rounds.h"
+#include "common/level_progress.h"
+#include "common/stored_keys.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/hurdle.h"
 #include "levelplay/j_way_point.h"
@@ -14,9 +16,7 @@
 #include "platform/store.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
-#include "progression/stored_keys.h"
 #include "shell/audio_manager.h"
-#include "progression/level_progress.h"
 
 Level& GameManager::currentLevel() { return levelsData[static_cast<size_t>(LevelNo - 1)]; }
 

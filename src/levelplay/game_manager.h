@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "common/ride_selection.h"
 #include "levelplay/level.h"
 #include "levelplay/round_sheet.h"
 #include "platform/objects.h"
@@ -14,9 +15,10 @@ class GameManager : public Component {
 public:
     // The controller of the running ride; set during its set-up.
     static inline GameManager* instance = nullptr;
-    // The selection made in the home scene; lasts while the app runs.
-    static inline int LevelNo = 7;   // 1-based level within the chapter
-    static inline int ChapterNo = 1;  // 1 to 3
+    // The selection made in the home scene; lasts while the app runs. The panels that write it
+    // sit below the ride, so the two numbers live in RideSelection and are named here as well.
+    static inline int& LevelNo = RideSelection::LevelNo;      // 1-based level within the chapter
+    static inline int& ChapterNo = RideSelection::ChapterNo;  // 1 to 3
 
     Ref<GameObject> chapterUnlockedUI;
     // Chapter environments; chapter 2 rides in element 1, every other chapter in element 0.
@@ -70,8 +72,7 @@ public:
 
     static void ResetStatics() {
         instance = nullptr;
-        LevelNo = 7;
-        ChapterNo = 1;
+        RideSelection::ResetStatics();
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "levelplay/game_ui.h"
 
+#include "common/scene_names.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/level_complete_ui.h"
 #include "levelplay/level_fail_ui.h"
@@ -9,7 +10,6 @@
 #include "platform/ui_text.h"
 #include "progression/home_camera.h"
 #include "shell/scene_loader.h"
-#include "shell/scene_names.h"
 
 namespace {
 std::string TwoDigits(int v) { return (v <= 9 ? "0" : "") + std::to_string(v); }

@@ -14,7 +14,7 @@
 #include "platform/store.h"
 #include "platform/objects.h"
 #include "platform/ui_text.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 
 std::string GhostRider::SplitText(float seconds) {
     const long tenths = std::lround(seconds * 10.0f);

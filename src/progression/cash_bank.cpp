@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "common/stored_keys.h"
 #include "platform/store.h"
 #include "platform/ui_text.h"
 #include "progression/amount_text.h"
-#include "progression/stored_keys.h"
 
 namespace {
 // The sum is taken in 64 bits and brought back to 32 bits modulo 2^32 (well defined since C++20),

@@ -1,8 +1,8 @@
 #include "progression/chapter_selection.h"
 
-#include "levelplay/game_manager.h"
 #include "platform/ui_button.h"
-#include "progression/level_progress.h"
+#include "common/level_progress.h"
+#include "common/ride_selection.h"
 
 void ChapterSelection::Show(bool shown) {
     const size_t i = static_cast<size_t>(chapterIndex);
@@ -20,7 +20,7 @@ void ChapterSelection::Start() {
     startButton->interactable = card && card->interactable;
 }
 
-void ChapterSelection::SetChapter(int chapterNumber) { GameManager::ChapterNo = chapterNumber; }
+void ChapterSelection::SetChapter(int chapterNumber) { RideSelection::ChapterNo = chapterNumber; }
 
 void ChapterSelection::PageTo(int index) {
     Show(false);

@@ -1,10 +1,10 @@
 #include "progression/level_selection.h"
 
-#include "levelplay/game_manager.h"
 #include "platform/ui_button.h"
-#include "progression/level_progress.h"
+#include "common/level_progress.h"
+#include "common/ride_selection.h"
+#include "common/scene_names.h"
 #include "shell/scene_loader.h"
-#include "shell/scene_names.h"
 
 namespace {
 void ShowChild(const Button& button, int child, bool shown) {
@@ -15,17 +15,17 @@ void ShowChild(const Button& button, int child, bool shown) {
 
 void LevelSelection::Mark(bool shown) {
     // A LevelNo outside the panel (set from outside the home scene) has no marker to move.
-    const int i = GameManager::LevelNo - 1;
+    const int i = RideSelection::LevelNo - 1;
     if (i >= 0 && i < static_cast<int>(levelButtons.size()) && levelButtons[static_cast<size_t>(i)])
         ShowChild(*levelButtons[static_cast<size_t>(i)], 0, shown);
 }
 
 void LevelSelection::OnEnable() {
     for (size_t i = 0; i < levelButtons.size(); ++i) {
-        const bool open = LevelProgress::IsOpen(GameManager::ChapterNo, static_cast<int>(i) + 1);
+        const bool open = LevelProgress::IsOpen(RideSelection::ChapterNo, static_cast<int>(i) + 1);
         Button& button = *levelButtons[i];
         button.interactable = open;
-        if (open) GameManager::LevelNo = static_cast<int>(i) + 1;
+        if (open) RideSelection::LevelNo = static_cast<int>(i) + 1;
         ShowChild(button, 0, false);
         ShowChild(button, 1, open);
         ShowChild(button, 2, !open);
@@ -35,7 +35,7 @@ void LevelSelection::OnEnable() {
 
 void LevelSelection::SetLevel(int levelNumber) {
     Mark(false);
-    GameManager::LevelNo = levelNumber;
+    RideSelection::LevelNo = levelNumber;
     Mark(true);
     SceneLoader::LoadScene(scene_names::kPlay);
 }

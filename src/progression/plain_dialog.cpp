@@ -1,8 +1,9 @@
 #include "progression/plain_dialog.h"
 
+#include "common/scene_names.h"
 #include "platform/scenes.h"
 #include "platform/ui_text.h"
-#include "shell/scene_names.h"
+#include "common/scene_names.h"
 
 void PlainDialog::ShowMessage(const std::string& message, std::function<void()> onDialogClose) {
     GameObject* go = Templates::Instantiate(scene_names::kPlainDialogTemplate);

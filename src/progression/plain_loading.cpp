@@ -1,8 +1,9 @@
 #include "progression/plain_loading.h"
 
+#include "common/scene_names.h"
 #include "platform/scenes.h"
 #include "platform/ui_text.h"
-#include "shell/scene_names.h"
+#include "common/scene_names.h"
 
 PlainLoading* PlainLoading::Create() {
     GameObject* go = Templates::Instantiate(scene_names::kPlainLoadingTemplate);

@@ -1,11 +1,11 @@
 #include "progression/rider_selection.h"
 
+#include "common/stored_keys.h"
 #include "platform/store.h"
 #include "platform/ui_text.h"
 #include "progression/amount_text.h"
 #include "progression/cash_bank.h"
 #include "progression/home_camera.h"
-#include "progression/stored_keys.h"
 
 void RiderSelection::ShowRider(bool shown) {
     const size_t i = static_cast<size_t>(riderIndex);

@@ -1,7 +1,7 @@
 #include "progression/tutorial.h"
 
+#include "common/stored_keys.h"
 #include "platform/store.h"
-#include "progression/stored_keys.h"
 
 void Tutorial::Start() {
     if (Store::HasKey(StoredKeys::kTutorial)) gameObject()->SetActive(false);

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "common/stored_keys.h"
 #include "levelplay/approach_line.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/navigation_guide.h"
 #include "platform/horse.h"
 #include "platform/store.h"
-#include "progression/stored_keys.h"
 
 namespace {
 float Yaw(Vector3 v) { return std::atan2(v.x, v.z) * Mathf::Rad2Deg; }

@@ -1,5 +1,6 @@
 #include "riding/steering_joystick.h"
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "platform/device.h"
 #include "platform/input.h"
@@ -8,7 +9,7 @@
 #include "platform/ui_pointer_events.h"
 #include "platform/ui_rect_transform.h"
 #include "platform/ui_rect_transform_utility.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 
 void SteeringJoystick::SetxInput(float value) {
     x = value;

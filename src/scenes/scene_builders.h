@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "common/scene_names.h"
 #include "platform/math.h"
 #include "platform/objects.h"
 #include "platform/scenes.h"
 #include "platform/ui_build.h"
 #include "scenes/course_data.h"
 #include "scenes/stable_data.h"
-#include "shell/scene_names.h"
 
 class Button;
 class Image;

@@ -1,9 +1,9 @@
 #include "shell/audio_manager.h"
 
+#include "common/scene_names.h"
+#include "common/stored_keys.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "progression/stored_keys.h"
-#include "shell/scene_names.h"
 
 namespace {
 constexpr const char* kVolumeParam = "volume";

@@ -1,9 +1,9 @@
 #include "shell/scene_loader.h"
 
+#include "common/scene_names.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/scenes.h"
-#include "shell/scene_names.h"
 
 void SceneLoader::LoadScene(std::string sceneName) {
     // The next scene must start with time running and sound playing, whatever pause we leave.

@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/stored_keys.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "platform/ui_toggle.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 #include "shell/audio_manager.h"
 
 namespace {

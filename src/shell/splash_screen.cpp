@@ -1,6 +1,5 @@
 #include "shell/splash_screen.h"
 
-#include "online/gpgs_manager.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/math.h"
@@ -29,6 +28,6 @@ void SplashScreen::CloseSplash() {
     // Noted first: deactivating the overlay ends this sequence.
     splashDone = true;
     gameObject()->SetActive(false);
-    GPGSManager::SignIn();
+    if (signIn) signIn();
     Object::Destroy(gameObject());
 }

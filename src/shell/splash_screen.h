@@ -1,7 +1,10 @@
 #pragma once
 // The start-up overlay of the home scene. The first time in a run of the app it covers the menu
 // for minimumDuration seconds with a growing bar; on every later home scene it closes on its first
-// frame. Closing signs in to the game services.
+// frame. Closing runs the game-services sign-in hook the scene gives it (signIn): the sign-in
+// belongs to the online layer, above this one.
+#include <functional>
+
 #include "platform/coroutine.h"
 #include "platform/objects.h"
 
@@ -17,6 +20,8 @@ public:
     float maximumDuration = 30.0f;
     Ref<Image> progressBar;
     float progress = 0.0f;
+    // Run once each time an overlay closes; the home scene sets it to GPGSManager::SignIn.
+    std::function<void()> signIn;
 
     void Awake() override;
     void Start() override;

@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "app/first_scene.h"
+#include "common/scene_names.h"
 #include "levelplay/game_manager.h"
 #include "platform/log.h"
 #include "platform/objects.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "shell/scene_names.h"
 #include "support/game_fixture.h"
 #include "support/temp_folder.h"
 

@@ -12,6 +12,8 @@
 
 #include "app/game_setup.h"
 #include "app/ride_report.h"
+#include "common/level_progress.h"
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
@@ -20,9 +22,8 @@
 #include "platform/ui_rect_transform.h"
 #include "support/game_process.h"
 #include "progression/cash_bank.h"
-#include "progression/level_progress.h"
 #include "progression/rider_selection.h"
-#include "progression/stored_keys.h"
+#include "support/game_process.h"
 
 namespace fs = std::filesystem;
 

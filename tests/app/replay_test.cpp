@@ -30,7 +30,7 @@
 #include "platform/store.h"
 #include "platform/objects.h"
 #include "platform/ui_text.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 #include "shell/scene_loader.h"
 #include "support/game_fixture.h"
 #include "support/temp_folder.h"

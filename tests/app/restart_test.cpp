@@ -13,13 +13,13 @@
 
 #include "app/game_setup.h"
 #include "app/ride_report.h"
+#include "common/stored_keys.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
 #include "platform/ui_input.h"
 #include "platform/ui_rect_transform.h"
 #include "progression/cash_bank.h"
-#include "progression/stored_keys.h"
 #include "support/game_process.h"
 #include "support/temp_folder.h"
 

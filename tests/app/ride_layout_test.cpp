@@ -9,6 +9,7 @@
 
 #include "app/autopilot.h"
 #include "app/game_setup.h"
+#include "common/stored_keys.h"
 #include "levelplay/approach_line.h"
 #include "levelplay/course_plan.h"
 #include "levelplay/fence_number.h"
@@ -27,7 +28,7 @@
 #include "platform/ui_rect_transform.h"
 #include "platform/ui_sprite_renderer.h"
 #include "platform/ui_text.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 #include "shell/scene_loader.h"
 #include "support/game_fixture.h"
 #include "support/temp_folder.h"

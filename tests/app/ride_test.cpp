@@ -8,6 +8,7 @@
 
 #include "app/game_setup.h"
 #include "app/ride_report.h"
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/level_fail_ui.h"
@@ -15,7 +16,6 @@
 #include "platform/store.h"
 #include "platform/ui_text.h"
 #include "progression/cash_bank.h"
-#include "progression/stored_keys.h"
 #include "riding/jai_horse.h"
 #include "support/game_fixture.h"
 #include "support/temp_folder.h"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/stored_keys.h"
 #include "levelplay/approach_line.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/navigation_guide.h"
@@ -13,7 +14,7 @@
 #include "platform/scenes.h"
 #include "platform/store.h"
 #include "platform/ui_button.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 #include "riding/steering_help.h"
 #include "shell/scene_loader.h"
 #include "support/game_fixture.h"

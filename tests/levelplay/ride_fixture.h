@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/hurdle.h"
@@ -33,7 +34,6 @@
 #include "platform/store.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
-#include "progression/stored_keys.h"
 #include "shell/audio_manager.h"
 #include "shell/scene_loader.h"
 

@@ -17,7 +17,7 @@
 #include "platform/scenes.h"
 #include "platform/web.h"
 #include "shell/game_config.h"
-#include "shell/scene_names.h"
+#include "common/scene_names.h"
 
 namespace {
 using namespace std::chrono_literals;

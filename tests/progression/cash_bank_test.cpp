@@ -8,11 +8,12 @@
 #include <climits>
 #include <filesystem>
 
+#include "common/stored_keys.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 
 namespace fs = std::filesystem;
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/stored_keys.h"
 #include "platform/android.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -15,7 +16,6 @@
 #include "platform/store.h"
 #include "progression/home.h"
 #include "progression/quit.h"
-#include "progression/stored_keys.h"
 #include "progression/tutorial.h"
 #include "scenes/game_scenes.h"
 #include "scenes/scene_builders.h"

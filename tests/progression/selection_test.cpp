@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
@@ -12,7 +13,6 @@
 #include "platform/ui_button.h"
 #include "progression/chapter_selection.h"
 #include "progression/level_selection.h"
-#include "progression/stored_keys.h"
 #include "scenes/game_scenes.h"
 #include "shell/scene_loader.h"
 

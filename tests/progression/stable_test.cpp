@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/stored_keys.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
@@ -14,7 +15,6 @@
 #include "progression/home_camera.h"
 #include "progression/horse_selection.h"
 #include "progression/rider_selection.h"
-#include "progression/stored_keys.h"
 #include "scenes/game_scenes.h"
 
 namespace fs = std::filesystem;

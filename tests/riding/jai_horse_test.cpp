@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/j_way_point.h"
@@ -12,7 +13,7 @@
 #include "platform/runtime.h"
 #include "platform/store.h"
 #include "platform/ui_text.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 #include "riding/jai_horse.h"
 
 namespace {

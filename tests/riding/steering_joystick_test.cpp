@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "platform/device.h"
 #include "platform/horse.h"
@@ -19,7 +20,7 @@
 #include "platform/ui_image.h"
 #include "platform/ui_input.h"
 #include "platform/ui_rect_transform.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 #include "riding/steering_joystick.h"
 
 namespace {

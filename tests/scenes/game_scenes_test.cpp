@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/navigation_guide.h"
@@ -24,7 +25,6 @@
 #include "platform/store.h"
 #include "progression/home_camera.h"
 #include "progression/rider_selection.h"
-#include "progression/stored_keys.h"
 #include "shell/audio_manager.h"
 #include "shell/scene_loader.h"
 

@@ -4,15 +4,18 @@
 
 #include <string>
 
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "online/version_manager.h"
 #include "platform/audio.h"
+#include "platform/gameservices.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
+#include "platform/services/scripted_game_services.h"
 #include "platform/store.h"
 #include "platform/ui_button.h"
 #include "platform/ui_event_system.h"
@@ -22,11 +25,10 @@
 #include "platform/ui_text.h"
 #include "progression/cash_bank.h"
 #include "progression/chapter_selection.h"
+#include "progression/home_camera.h"
 #include "progression/plain_dialog.h"
 #include "progression/plain_loading.h"
-#include "progression/home_camera.h"
 #include "progression/rider_selection.h"
-#include "progression/stored_keys.h"
 #include "scenes/game_scenes.h"
 #include "scenes/rider_figure.h"
 #include "shell/splash_screen.h"
@@ -70,6 +72,7 @@ protected:
         if (courses && stable) RegisterGameScenes(GameData{*courses, *stable});
     }
     ~HomeScene() override {
+        GameServices::Install(nullptr);
         Store::Install(nullptr);
         ResetGameStatics();
         Log::SetEchoToStderr(true);
@@ -108,6 +111,8 @@ protected:
     }
 
     std::unique_ptr<SettingsStore> store;
+    // Installed only by the tests that count on it.
+    ScriptedGameServices services;
     Runtime rt;
     InputSystem input;
     EventSystem events{&input};
@@ -166,6 +171,23 @@ TEST_F(HomeScene, AFreshPlayerTapsFromTheTutorialThroughTheStableToTheFirstLevel
     Frames(5);
     ASSERT_EQ(SceneManager::activeSceneName(), "PlayScene");
     EXPECT_EQ(GameManager::instance->rider.get(), Find("Horse 1 B"));
+}
+
+// The overlay belongs to the shell and the sign-in to the online services: the scene joins them.
+TEST_F(HomeScene, TheStartUpOverlaySignsInAsItClosesOnEveryHomeScene) {
+    GameServices::Install(&services);
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+    Frames(2);
+    EXPECT_EQ(services.authenticateCalls(), 0);
+    Frames(123);
+    ASSERT_FALSE(Shown("StartupOverlay"));
+    EXPECT_EQ(services.authenticateCalls(), 1);
+    services.SetAuthenticated(false);
+    ASSERT_TRUE(SceneManager::LoadSceneNow("PlayScene"));
+    Frames(3);
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+    Frames(2);
+    EXPECT_EQ(services.authenticateCalls(), 2) << "a later overlay closes on its first frame and signs in again";
 }
 
 TEST_F(HomeScene, ALockedChapterCannotBeStartedAndPagingWraps) {

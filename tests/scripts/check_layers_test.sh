@@ -8,7 +8,7 @@ trap 'rm -rf "$work"' EXIT
 
 # A tree that keeps to its layers, with the headers the breaks below reach for.
 tree="$work/tree"
-mkdir -p "$tree"/src/{app,scenes,levelplay,riding,progression,shell,online} "$tree"/src/platform/{core,ui,gl,sdl}
+mkdir -p "$tree"/src/{app,scenes,common,levelplay,riding,progression,shell,online} "$tree"/src/platform/{core,ui,gl,sdl}
 put() {
     local path="$tree/$1"
     shift
@@ -16,6 +16,8 @@ put() {
     printf '%s\n' "$@" > "$path"
 }
 put outside.h '#pragma once'
+# The order of the game's layers, lowest first, as the build declares it.
+put CMakeLists.txt 'project(Tree)' '  set(CR_GAME_LAYERS common shell progression online levelplay riding)' 'foreach(layer ${CR_GAME_LAYERS})'
 put src/platform/objects.h '#pragma once' '#include <vector>'
 put src/platform/log.h '#pragma once' '#include <string>'
 put src/platform/core/scheduler.h '#pragma once'
@@ -26,12 +28,16 @@ put src/platform/gl/gl_util.h '#pragma once'
 put src/platform/gl/gl_renderer.h '#pragma once' '#include "gl_util.h"' '#include <epoxy/gl.h>'
 put src/platform/sdl/game_window.h '#pragma once' '#include <SDL.h>' '#include "platform/objects.h"'
 put src/levelplay/hurdle.h '#pragma once' '#include "platform/objects.h"'
-put src/levelplay/hurdle.cpp '#include "levelplay/hurdle.h"' '#include "hurdle.h"' '#include "../riding/jai_horse.h"' '#include <cmath>'
-put src/levelplay/game_ui.cpp '#include "levelplay/hurdle.h"'
-put src/riding/jai_horse.h '#pragma once'
-put src/riding/jai_horse.cpp '#include "riding/jai_horse.h"' '#include "platform/log.h"'
+put src/common/stored_keys.h '#pragma once' '#include <string>'
+put src/levelplay/hurdle.cpp '#include "levelplay/hurdle.h"' '#include "hurdle.h"' '#include "../common/stored_keys.h"' '#include <cmath>'
+put src/levelplay/game_ui.cpp '#include "levelplay/hurdle.h"' '#include <progression/home.h>' '#include "online/rate_us.h"'
+put src/riding/jai_horse.h '#pragma once' '#include "levelplay/hurdle.h"'
+put src/riding/jai_horse.cpp '#include "riding/jai_horse.h"' '#include "../levelplay/hurdle.h"' '#include "platform/log.h"'
+put src/progression/home.h '#pragma once' '#include "shell/settings.h"'
 put src/progression/home.cpp '#include <string>'
-put src/shell/settings.cpp '#include "levelplay/hurdle.h"'
+put src/shell/settings.h '#pragma once' '#include "common/stored_keys.h"'
+put src/shell/settings.cpp '#include "shell/settings.h"'
+put src/online/rate_us.h '#pragma once' '#include "progression/home.h"'
 put src/online/rate_us.cpp '#include "platform/objects.h"'
 put src/scenes/scene_art.h '#pragma once' '#include "levelplay/hurdle.h"'
 put src/scenes/home_scene.cpp '#include "scenes/scene_art.h"' '#include "riding/jai_horse.h"'
@@ -74,6 +80,10 @@ cases=(
     'src/platform/sdl/game_window.h|#include "app/options.h"|the platform layer includes the app header "app/options.h"'
     'src/platform/core/log.cpp|#include "platform/sdl/game_window.h"|"platform/sdl/game_window.h" is a backend'
     'src/levelplay/hurdle.cpp|#include "../../outside.h"|"outside.h" lies outside src/'
+    'src/shell/settings.cpp|#include "levelplay/hurdle.h"|a shell file includes "levelplay/hurdle.h" of levelplay, a layer above it (common < shell < progression < online < levelplay < riding)'
+    'src/levelplay/hurdle.cpp|#include "../riding/jai_horse.h"|a levelplay file includes "riding/jai_horse.h" of riding, a layer above it'
+    'src/common/stored_keys.h|#include <progression/home.h>|a common file includes "progression/home.h" of progression, a layer above it'
+    'src/progression/home.h|#include "online/rate_us.h"|a progression file includes "online/rate_us.h" of online, a layer above it'
     'src/app/human_rider.cpp|#include "levelplay/hurdle.h"|the simulated human sees only the screen, but includes "levelplay/hurdle.h"'
     'src/app/human_rider.h|#include "platform/objects.h"|the simulated human sees only the screen, but includes "platform/objects.h"'
     'src/app/human_rider.cpp|#include "options.h"|the simulated human sees only the screen, but includes "app/options.h"'
@@ -91,6 +101,22 @@ for row in "${cases[@]}"; do
         failed=1
     fi
 done
+
+# A folder of src/ in no layer is named, file by file, rather than passed over.
+rm -rf "$work/case" && cp -r "$tree" "$work/case"
+mkdir -p "$work/case/src/weather" && printf '%s\n' '#include "platform/objects.h"' > "$work/case/src/weather/wind.cpp"
+out="$(bash "$check" "$work/case" 2>&1)"
+status=$?
+if [ $status -ne 1 ] || [[ "$out" != *'src/weather/wind.cpp:1: "weather" is in no layer'* ]]; then
+    echo "FAIL: a folder in no layer: expected exit 1 and 'src/weather/wind.cpp:1: ...', got exit $status:"; echo "$out"; failed=1
+fi
+# Without the build's order of the layers there is nothing to check against: an error, not a pass.
+rm -rf "$work/case" && cp -r "$tree" "$work/case" && rm "$work/case/CMakeLists.txt"
+out="$(bash "$check" "$work/case" 2>&1)"
+status=$?
+if [ $status -ne 2 ] || [[ "$out" != *"declares no order of the game's layers"* ]]; then
+    echo "FAIL: a tree without the order of its layers: expected exit 2, got exit $status:"; echo "$out"; failed=1
+fi
 
 [ $failed -eq 0 ] && echo "check_layers: ${#cases[@]} breaks named, the clean tree passes"
 exit $failed

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/stored_keys.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
-#include "progression/stored_keys.h"
 
 namespace fs = std::filesystem;
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "common/stored_keys.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -14,7 +15,7 @@
 #include "platform/ui_rect_transform.h"
 #include "platform/ui_toggle.h"
 #include "platform/ui_toggle_group.h"
-#include "progression/stored_keys.h"
+#include "common/stored_keys.h"
 #include "scenes/game_scenes.h"
 #include "scenes/scene_builders.h"
 #include "scenes/settings_panel.h"

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "online/gpgs_manager.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/gameservices.h"
@@ -40,6 +41,7 @@ protected:
         bar->fillMethod = FillMethod::Horizontal;
         overlay = canvas->gameObject()->AddComponent<SplashScreen>();
         overlay->progressBar = bar;
+        overlay->signIn = &GPGSManager::SignIn;
         barImage = bar;
     }
     void Frames(int n, double dt = 0.02) {

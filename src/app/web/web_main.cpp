@@ -14,6 +14,9 @@
 #include "app/ride_report.h"
 #include "app/web/screen_inventory.h"
 #include "app/window/autopilot_placement.h"
+#include "common/level_progress.h"
+#include "common/scene_names.h"
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/level_complete_ui.h"
@@ -28,11 +31,8 @@
 #include "platform/sdl/game_window.h"
 #include "platform/store.h"
 #include "progression/cash_bank.h"
-#include "progression/level_progress.h"
-#include "progression/stored_keys.h"
 #include "riding/steering_joystick.h"
 #include "scenes/scene_art.h"
-#include "shell/scene_names.h"
 
 namespace {
 bool InScene(const char* name) { return SceneManager::activeSceneName() == name; }

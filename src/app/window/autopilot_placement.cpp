@@ -2,8 +2,8 @@
 
 #include "app/autopilot.h"
 #include "app/human_rider.h"
+#include "common/scene_names.h"
 #include "platform/scenes.h"
-#include "shell/scene_names.h"
 
 void AutopilotPlacement::AfterFrame() {
     if (!pending_ || SceneManager::activeSceneName() != scene_names::kPlay) return;

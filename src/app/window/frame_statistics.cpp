@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/scene_names.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/log.h"
-#include "shell/scene_names.h"
 
 namespace {
 // Seconds since this process was started, from the kernel's record of its start.

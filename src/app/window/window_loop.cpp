@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "app/game_setup.h"
 #include "app/window/autopilot_placement.h"
 #include "app/window/frame_screenshot.h"
 #include "app/window/frame_statistics.h"
-#include "app/game_setup.h"
+#include "common/scene_names.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/scenes.h"
 #include "platform/sdl/game_window.h"
-#include "shell/scene_names.h"
 
 int RunWindowLoop(GameWindow& window, GlRenderer& renderer, GameSetup& game, const Options& options) {
     const long long frames = options.frames.value_or(-1);

@@ -10,6 +10,9 @@
 #include "app/level_lock.h"
 #include "app/share_notice.h"
 #include "app/window/window_loop.h"
+#include "common/level_progress.h"
+#include "common/scene_names.h"
+#include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "platform/android.h"
@@ -18,13 +21,10 @@
 #include "platform/gl/gl_renderer.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
-#include "platform/store.h"
-#include "progression/level_progress.h"
-#include "progression/stored_keys.h"
 #include "platform/sdl/game_window.h"
+#include "platform/store.h"
 #include "scenes/scene_art.h"
 #include "shell/scene_loader.h"
-#include "shell/scene_names.h"
 
 namespace {
 bool InScene(const char* name) { return SceneManager::activeSceneName() == name; }

@@ -4,8 +4,8 @@
 #include "platform/ui_button.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
+#include "common/level_progress.h"
 #include "progression/chapter_selection.h"
-#include "progression/level_progress.h"
 #include "scenes/home/home_panels.h"
 #include "scenes/scene_builders.h"
 

@@ -3,6 +3,7 @@
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
 #include "scenes/home/home_panels.h"
+#include "online/gpgs_manager.h"
 #include "shell/splash.h"
 #include "shell/splash_screen.h"
 
@@ -30,6 +31,7 @@ GameObject* BuildStartupOverlay() {
     bar->fillAmount = 0;
     auto* overlay = canvas->gameObject()->AddComponent<SplashScreen>();
     overlay->progressBar = bar;
+    overlay->signIn = &GPGSManager::SignIn;
     return canvas->gameObject();
 }
 

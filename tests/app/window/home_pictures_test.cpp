@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/game_setup.h"
+#include "common/stored_keys.h"
 #include "platform/device.h"
 #include "platform/gl/gl_fixture.h"
 #include "platform/log.h"
@@ -23,7 +24,6 @@
 #include "progression/home_camera.h"
 #include "progression/plain_dialog.h"
 #include "progression/plain_loading.h"
-#include "progression/stored_keys.h"
 #include "scenes/scene_art.h"
 #include "support/game_fixture.h"
 #include "support/temp_folder.h"

@@ -1,9 +1,9 @@
-#include "progression/level_progress.h"
+#include "common/level_progress.h"
 
 #include <algorithm>
 
+#include "common/stored_keys.h"
 #include "platform/store.h"
-#include "progression/stored_keys.h"
 
 int LevelProgress::Won() { return Store::GetInt(StoredKeys::kLevelsPlayed, StoredKeys::kLevelsPlayedDefault); }
 

@@ -1,12 +1,12 @@
 // Progress numbers, which levels are open, and the next level to play.
-#include "progression/level_progress.h"
+#include "common/level_progress.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
+#include "common/stored_keys.h"
 #include "platform/store.h"
-#include "progression/stored_keys.h"
 
 namespace {
 
