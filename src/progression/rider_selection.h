@@ -36,5 +36,6 @@ public:
 private:
     bool RiderPurchased() const;
     void ShowRider(bool shown);
+    void Page(int step);  // shows the rider `step` places on, round the ring
     void ShowHorse(bool shown);
 };

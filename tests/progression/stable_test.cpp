@@ -15,6 +15,7 @@
 #include "progression/horse_selection.h"
 #include "progression/rider_selection.h"
 #include "progression/stored_keys.h"
+#include "progression/wrap_around.h"
 #include "scenes/game_scenes.h"
 
 namespace fs = std::filesystem;
@@ -149,6 +150,13 @@ TEST_P(Paging, HorsesAndRidersWrapAround) {
 INSTANTIATE_TEST_SUITE_P(Table, Paging,
                          ::testing::Values(PageCase{2, true, 0}, PageCase{0, false, 2}, PageCase{0, true, 1},
                                            PageCase{2, false, 1}));
+
+TEST(WrapAround, StaysInTheRingWhateverItStartsFrom) {
+    EXPECT_EQ(WrapAround(5, 1, 3), 0) << "a stored choice beyond a smaller stable";
+    EXPECT_EQ(WrapAround(-4, -1, 3), 1);
+    EXPECT_EQ(WrapAround(0, -1, 1), 0);
+    EXPECT_EQ(WrapAround(2, 1, 0), 0) << "no choices at all";
+}
 
 TEST_F(Stable, TheHorsePanelHidesTheRiderWhileOpen) {
     RiderSelection::riderIndex = 1;
