@@ -17,6 +17,7 @@
 #include "progression/stored_keys.h"
 #include "progression/wrap_around.h"
 #include "scenes/game_scenes.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,9 +28,6 @@ protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
         ResetGameStatics();
-        std::string pattern = (fs::temp_directory_path() / "cr-stable-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         store = SettingsStore::Open(folder);
         Store::Install(store.get());
         SceneManager::RegisterScene("Home", [](Scene&) {});
@@ -39,7 +37,6 @@ protected:
     void TearDown() override {
         Store::Install(nullptr);
         store.reset();
-        fs::remove_all(folder);
         ResetGameStatics();
         Log::SetEchoToStderr(true);
     }
@@ -94,7 +91,8 @@ protected:
         return n;
     }
 
-    fs::path folder;
+    TempFolder temp_{"cr-stable"};
+    const fs::path folder = temp_.path();
     std::unique_ptr<SettingsStore> store;
     Runtime rt;
     std::vector<GameObject*> horses, infos, riders;
