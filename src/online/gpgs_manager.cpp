@@ -10,21 +10,20 @@
 #include "platform/web.h"
 
 bool GPGSManager::isAuthenticated() {
-    const GameServicesClient* client = GameServices::Installed();
-    return client && client->IsAuthenticated();
+    return GameServices::Installed()->IsAuthenticated();
 }
 
 void GPGSManager::SignIn() {
     // Runs every time the start-up overlay closes; a player already signed in is not asked again.
     GameServicesClient* client = GameServices::Installed();
-    if (client && !client->IsAuthenticated()) client->Authenticate(&GPGSManager::OnSignInResult);
+    if (!client->IsAuthenticated()) client->Authenticate(&GPGSManager::OnSignInResult);
 }
 
 void GPGSManager::OnSignInResult(bool success, ResponseStatus status) {
     // Error level, as the handler always wrote; the origin tells a terminal reader what succeeded.
     if (success) {
         Log::Error(kSignInOrigin, "Success");
-    } else if (status == ResponseStatus::NetworkError && (Web::offline() || !Web::Installed())) {
+    } else if (status == ResponseStatus::NetworkError && !Web::enabled()) {
         // Web requests turned off on purpose (--offline): the log keeps the line, the terminal
         // does not tell the player what they chose themselves.
         Log::WriteShownAs(LogLevel::Error, kSignInOrigin, std::string("error: ") + ToString(status), "");
@@ -59,7 +58,6 @@ void GPGSManager::OnEnable() {
 
 void GPGSManager::LoadScores() {
     GameServicesClient* client = GameServices::Installed();
-    if (!client) return;
     // The answer may come after the panel is gone with its scene.
     client->LoadScores(GPGSIds::leaderboard_high_score(), LeaderboardStart::TopScores, kRows,
                        LeaderboardCollection::Public, LeaderboardTimeSpan::AllTime,
@@ -72,7 +70,6 @@ void GPGSManager::LoadScores() {
 
 void GPGSManager::LoadUsersAndDisplay(LeaderboardScoreData data) {
     GameServicesClient* client = GameServices::Installed();
-    if (!client) return;
     std::vector<std::string> ids;
     ids.reserve(data.scores.size());
     for (const ScoreEntry& s : data.scores) ids.push_back(s.userID);
@@ -92,8 +89,7 @@ void GPGSManager::Display(const LeaderboardScoreData& data, const std::vector<Us
         if (item.nameLabel) item.nameLabel->text = user ? user->userName : kUnknownPlayer;
         if (item.scoreLabel) item.scoreLabel->text = score.formattedValue;
     }
-    GameServicesClient* client = GameServices::Installed();
-    if (yourIdLabel && client) yourIdLabel->text = client->GetUserDisplayName();
+    if (yourIdLabel) yourIdLabel->text = GameServices::Installed()->GetUserDisplayName();
     if (yourScoreLabel) yourScoreLabel->text = data.playerScore ? data.playerScore->formattedValue : kNoOwnScore;
 }
 

@@ -77,7 +77,7 @@ void VersionManager::LogFailure(const WebRequest& request) {
     // The log keeps the platform's words; the terminal says what failed in a player's, and says
     // nothing when web requests were turned off on purpose (--offline).
     std::string shown;
-    if (!Web::offline() && Web::Installed()) {
+    if (Web::enabled()) {
         shown = request.isHttpError() ? "version check: the server answered with an error (" + request.error() + ")"
                                       : "version check: the server cannot be reached (" + request.error() + ")";
         char retry[48];

@@ -105,7 +105,8 @@ public:
     virtual void Poll() = 0;
 };
 
-// The process-wide current client. It is not owned here and may be null (no services).
+// The process-wide current client, not owned here. Installing null (or nothing) puts in a client
+// nobody can sign in to, so Installed() is never null and callers need not test it.
 class GameServices {
 public:
     static void Install(GameServicesClient* client);

@@ -12,6 +12,7 @@
 //   OnDisable  when it stops being active and enabled (deactivation, disabling, destruction)
 //   OnDestroy  once when it is destroyed, only if it ran Awake
 // Destroying is deferred to the end of the frame; deactivating is immediate.
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -117,8 +118,14 @@ public:
     }
 
     T* get() const { return (tok_ && tok_->alive) ? ptr_ : nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Reaching through a handle whose target is gone is a bug in the caller, who tests the handle
+    // first (`if (ref) ref->...`): debug builds stop there instead of handing back null.
+    T* operator->() const {
+        T* p = get();
+        assert(p && "Ref: the target is destroyed or was never set; test the handle before using it");
+        return p;
+    }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }

@@ -115,9 +115,12 @@ struct WebLimits {
 
 class Web {
 public:
-    // Not owned; null means no network (every request fails at once).
+    // Not owned; null means no network (every request fails at once as a network error).
     static void Install(WebBackend* backend);
-    static WebBackend* Installed();
+    static WebBackend* Installed();  // what Install was given; null when nothing is
+    // Whether a request can reach the network: a backend is installed and requests are not turned
+    // off. What fails while not is no news to the player who turned them off.
+    static bool enabled();
     // Turns web requests off (and on again): while off every request fails at once as a network
     // error, whatever backend is installed.
     static void SetOffline(bool offline);

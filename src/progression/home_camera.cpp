@@ -1,5 +1,7 @@
 #include "progression/home_camera.h"
 
+#include "progression/wrap_around.h"
+
 void HomeCamera::ShowSelected(bool shown) {
     const size_t i = static_cast<size_t>(horseIndex);
     if (i < horses.size() && horses[i]) horses[i]->SetActive(shown);
@@ -15,16 +17,11 @@ void HomeCamera::Start() {
     ShowSelected(true);
 }
 
-void HomeCamera::Next() {
+void HomeCamera::Page(int step) {
     ShowSelected(false);
-    ++horseIndex;
-    if (horseIndex == static_cast<int>(horses.size())) horseIndex = 0;
+    horseIndex = WrapAround(horseIndex, step, horses.size());
     ShowSelected(true);
 }
 
-void HomeCamera::Previous() {
-    ShowSelected(false);
-    --horseIndex;
-    if (horseIndex < 0) horseIndex = static_cast<int>(horses.size()) - 1;
-    ShowSelected(true);
-}
+void HomeCamera::Next() { Page(1); }
+void HomeCamera::Previous() { Page(-1); }

@@ -32,4 +32,5 @@ public:
 
 private:
     void ShowSelected(bool shown);
+    void Page(int step);  // shows the horse `step` places on, round the ring
 };

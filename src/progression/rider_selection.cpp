@@ -6,6 +6,8 @@
 #include "progression/amount_text.h"
 #include "progression/cash_bank.h"
 #include "progression/home_camera.h"
+#include "common/stored_keys.h"
+#include "progression/wrap_around.h"
 
 void RiderSelection::ShowRider(bool shown) {
     const size_t i = static_cast<size_t>(riderIndex);
@@ -50,16 +52,11 @@ void RiderSelection::BuyRider() {
     UpdateInfo();
 }
 
-void RiderSelection::Next() {
+void RiderSelection::Page(int step) {
     ShowRider(false);
-    ++riderIndex;
-    if (riderIndex == static_cast<int>(riders.size())) riderIndex = 0;
+    riderIndex = WrapAround(riderIndex, step, riders.size());
     ShowRider(true);
 }
 
-void RiderSelection::Previous() {
-    ShowRider(false);
-    --riderIndex;
-    if (riderIndex < 0) riderIndex = static_cast<int>(riders.size()) - 1;
-    ShowRider(true);
-}
+void RiderSelection::Next() { Page(1); }
+void RiderSelection::Previous() { Page(-1); }

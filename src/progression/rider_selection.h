@@ -37,5 +37,6 @@ public:
 private:
     bool RiderPurchased() const;
     void ShowRider(bool shown);
+    void Page(int step);  // shows the rider `step` places on, round the ring
     void ShowHorse(bool shown);
 };

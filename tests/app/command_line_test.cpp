@@ -22,6 +22,7 @@
 #include "platform/scenes.h"
 #include "platform/store.h"
 #include "support/game_process.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -34,15 +35,10 @@ class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(GameBinary())) GTEST_SKIP() << "the game executable is not built beside the tests";
-        char name[] = "/tmp/clearround-cli-XXXXXX";
-        dir = mkdtemp(name);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
     }
     std::string DataDir() const { return "--data-dir '" + (dir / "save").string() + "'"; }
-    fs::path dir;
+    TempFolder temp_{"clearround-cli"};
+    const fs::path dir = temp_.path();
 };
 
 struct BadArgs {

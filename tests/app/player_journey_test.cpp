@@ -24,6 +24,8 @@
 #include "progression/cash_bank.h"
 #include "progression/rider_selection.h"
 #include "support/game_process.h"
+#include "common/stored_keys.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +47,9 @@ protected:
     void SetUp() override {
         if (!fs::exists(GameBinary())) GTEST_SKIP() << "the game executable is not built beside the tests";
         Log::SetEchoToStderr(false);
-        char name[] = "/tmp/clearround-journey-XXXXXX";
-        folder = mkdtemp(name);
     }
     void TearDown() override {
         game.reset();
-        std::error_code ec;
-        if (!folder.empty()) fs::remove_all(folder, ec);
         Log::SetEchoToStderr(true);
     }
     void Frames(int n) {
@@ -80,7 +78,8 @@ protected:
         return r.value_or(RideResult{});
     }
 
-    fs::path folder;
+    TempFolder temp_{"clearround-journey"};
+    const fs::path folder = temp_.path();
     std::unique_ptr<GameSetup> game;
 };
 

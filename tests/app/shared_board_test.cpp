@@ -18,6 +18,7 @@
 
 #include "support/board_process.h"
 #include "support/redis_process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -37,12 +38,8 @@ protected:
         delete redis_;
     }
     void SetUp() override {
-        char tmpl[] = "/tmp/cr-shared-board-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
         ASSERT_EQ(std::system(("redis-cli -s " + redis_->socket() + " FLUSHALL >/dev/null").c_str()), 0);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // Starts the game; its output goes to a file beside its data folder.
     pid_t StartGame(const std::string& player, const std::vector<std::string>& args) {
@@ -86,7 +83,8 @@ protected:
 
     static inline RedisProcess* redis_ = nullptr;
     static inline BoardProcess* board_ = nullptr;
-    fs::path root_;
+    TempFolder temp_{"cr-shared-board"};
+    const fs::path root_ = temp_.path();
 };
 
 TEST_F(SharedBoardTest, TwoPlayersOnTwoMachinesSeeEachOthersScores) {

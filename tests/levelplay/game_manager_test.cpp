@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ride_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -324,9 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The win's own save: the progress is on disk at once, not only when the complete panel saves the
 // cash a second later (a crash in between must not lose the level).
 TEST_F(GameManagerTest, AFirstWinsProgressIsOnDiskBeforeThePanelSavesTheCash) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "cr-progress-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const std::filesystem::path folder = tmpl;
+    const TempFolder temp("cr-progress");
+    const std::filesystem::path& folder = temp.path();
     {
         auto store = SettingsStore::Open(folder);
         Store::Install(store.get());
@@ -337,6 +337,5 @@ TEST_F(GameManagerTest, AFirstWinsProgressIsOnDiskBeforeThePanelSavesTheCash) {
         EXPECT_EQ(SettingsStore::Open(folder)->GetInt(StoredKeys::kLevelsPlayed, 0), 4);
         Store::Install(nullptr);
     }
-    std::filesystem::remove_all(folder);
 }
 }  // namespace

@@ -40,7 +40,7 @@ protected:
     // One frame, then the client's answers that are due (the game polls it once a frame).
     void Frame() {
         rt.Frame(0.02);
-        if (GameServicesClient* c = GameServices::Installed()) c->Poll();
+        GameServices::Installed()->Poll();
     }
     void Show() {
         panel.root->SetActive(true);

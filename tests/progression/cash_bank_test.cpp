@@ -14,6 +14,7 @@
 #include "platform/scenes.h"
 #include "platform/store.h"
 #include "common/stored_keys.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +24,6 @@ class CashBankTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        std::string pattern = (fs::temp_directory_path() / "cr-cash-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         store = SettingsStore::Open(folder);
         Store::Install(store.get());
         SceneManager::RegisterScene("Home", [](Scene&) {});
@@ -34,7 +32,6 @@ protected:
     void TearDown() override {
         Store::Install(nullptr);
         store.reset();
-        fs::remove_all(folder);
         Log::SetEchoToStderr(true);
     }
     // A panel holding a balance label, as the scenes build it.
@@ -53,7 +50,8 @@ protected:
         return {go, bank, label};
     }
 
-    fs::path folder;
+    TempFolder temp_{"cr-cash"};
+    const fs::path folder = temp_.path();
     std::unique_ptr<SettingsStore> store;
     Runtime rt;
 };

@@ -15,7 +15,10 @@
 #include "progression/home_camera.h"
 #include "progression/horse_selection.h"
 #include "progression/rider_selection.h"
+#include "common/stored_keys.h"
+#include "progression/wrap_around.h"
 #include "scenes/game_scenes.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -26,9 +29,6 @@ protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
         ResetGameStatics();
-        std::string pattern = (fs::temp_directory_path() / "cr-stable-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         store = SettingsStore::Open(folder);
         Store::Install(store.get());
         SceneManager::RegisterScene("Home", [](Scene&) {});
@@ -38,7 +38,6 @@ protected:
     void TearDown() override {
         Store::Install(nullptr);
         store.reset();
-        fs::remove_all(folder);
         ResetGameStatics();
         Log::SetEchoToStderr(true);
     }
@@ -93,7 +92,8 @@ protected:
         return n;
     }
 
-    fs::path folder;
+    TempFolder temp_{"cr-stable"};
+    const fs::path folder = temp_.path();
     std::unique_ptr<SettingsStore> store;
     Runtime rt;
     std::vector<GameObject*> horses, infos, riders;
@@ -149,6 +149,13 @@ TEST_P(Paging, HorsesAndRidersWrapAround) {
 INSTANTIATE_TEST_SUITE_P(Table, Paging,
                          ::testing::Values(PageCase{2, true, 0}, PageCase{0, false, 2}, PageCase{0, true, 1},
                                            PageCase{2, false, 1}));
+
+TEST(WrapAround, StaysInTheRingWhateverItStartsFrom) {
+    EXPECT_EQ(WrapAround(5, 1, 3), 0) << "a stored choice beyond a smaller stable";
+    EXPECT_EQ(WrapAround(-4, -1, 3), 1);
+    EXPECT_EQ(WrapAround(0, -1, 1), 0);
+    EXPECT_EQ(WrapAround(2, 1, 0), 0) << "no choices at all";
+}
 
 TEST_F(Stable, TheHorsePanelHidesTheRiderWhileOpen) {
     RiderSelection::riderIndex = 1;

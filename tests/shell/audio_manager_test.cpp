@@ -12,6 +12,8 @@
 #include "platform/runtime.h"
 #include "platform/scenes.h"
 #include "platform/store.h"
+#include "common/stored_keys.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -58,9 +60,6 @@ protected:
         Log::SetEchoToStderr(false);
         AudioEngine::Get().ResetForTests();
         AudioManager::ResetStatics();
-        std::string pattern = (fs::temp_directory_path() / "cr-audio-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         store = SettingsStore::Open(folder);
         Store::Install(store.get());
         SceneManager::RegisterScene("Home", [this](Scene&) {
@@ -77,7 +76,6 @@ protected:
         AudioManager::ResetStatics();
         Store::Install(nullptr);
         store.reset();
-        fs::remove_all(folder);
         AudioEngine::Get().ResetForTests();
         Log::SetEchoToStderr(true);
     }
@@ -96,7 +94,8 @@ protected:
         return n;
     }
 
-    fs::path folder;
+    TempFolder temp_{"cr-audio"};
+    const fs::path folder = temp_.path();
     std::unique_ptr<SettingsStore> store;
     Assets assets;  // outlives the runtime, whose sources route through these mixers
     Runtime rt;

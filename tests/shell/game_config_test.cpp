@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/device.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,20 +24,17 @@ class GameConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GameConfig::ResetToDefaults();
-        std::string pattern = (fs::temp_directory_path() / "cr-config-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
     }
     void TearDown() override {
         GameConfig::ResetToDefaults();
-        fs::remove_all(dir);
     }
     fs::path Write(const std::string& text) {
         fs::path p = dir / "config.json";
         std::ofstream(p, std::ios::binary) << text;
         return p;
     }
-    fs::path dir;
+    TempFolder temp_{"cr-config"};
+    const fs::path dir = temp_.path();
 };
 
 TEST_F(GameConfigTest, ShippedFileLoadsEveryField) {

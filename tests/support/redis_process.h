@@ -17,17 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 class RedisProcess {
 public:
-    RedisProcess() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "cr-redis-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder for redis-server");
-        dir_ = tmpl;
-    }
+    RedisProcess() = default;
     ~RedisProcess() {
         Stop();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     RedisProcess(const RedisProcess&) = delete;
     RedisProcess& operator=(const RedisProcess&) = delete;
@@ -118,6 +114,7 @@ private:
         return ok;
     }
 
-    std::filesystem::path dir_;
+    TempFolder folder_{"cr-redis"};  // removed after everything that runs in it has stopped
+    std::filesystem::path dir_ = folder_.path();
     pid_t pid_ = -1;
 };

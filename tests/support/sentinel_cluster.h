@@ -18,19 +18,15 @@
 #include <vector>
 #include <algorithm>
 
+#include "support/temp_folder.h"
+
 class SentinelCluster {
 public:
     static constexpr const char* kMaster = "clearround";
 
-    SentinelCluster() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "cr-sentinel-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder for the sentinel cluster");
-        dir_ = tmpl;
-    }
+    SentinelCluster() = default;
     ~SentinelCluster() {
         for (pid_t p : pids_) Kill(p);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     SentinelCluster(const SentinelCluster&) = delete;
     SentinelCluster& operator=(const SentinelCluster&) = delete;
@@ -206,7 +202,8 @@ private:
         }
     }
 
-    std::filesystem::path dir_;
+    TempFolder folder_{"cr-sentinel"};  // removed after everything that runs in it has stopped
+    std::filesystem::path dir_ = folder_.path();
     std::vector<int> redisPorts_, sentinelPorts_;
     std::vector<pid_t> redisPids_;
     std::vector<pid_t> pids_;

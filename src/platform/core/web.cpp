@@ -5,8 +5,21 @@
 #include "platform/runtime.h"
 
 namespace {
+const char* kOfflineText = "Web requests are turned off in this run";
+
+// What stands in while no backend is installed: every request fails at once as a network error,
+// so the rest of this file never asks whether there is a backend.
+class NoNetwork : public WebBackend {
+public:
+    void Start(WebRequest& request) override { Finish(request); }
+    void Cancel(WebRequest&) override {}
+    void Poll() override {}
+    static void Finish(WebRequest& request);
+};
+NoNetwork g_noNetwork;
+
 struct WebState {
-    WebBackend* backend = nullptr;
+    WebBackend* backend = &g_noNetwork;
     bool offline = false;
     std::vector<WebRequest*> inFlight;   // sent, completion not yet run
     std::vector<WebRequest*> finished;   // ended, completion due at the next poll
@@ -23,8 +36,6 @@ class WebPolling : public FrameService {
 public:
     void OnInput() override { Web::Poll(); }
 };
-
-const char* kOfflineText = "Web requests are turned off in this run";
 }  // namespace
 
 WebRequest::WebRequest(std::string method, std::string url) : method_(std::move(method)), url_(std::move(url)) {}
@@ -55,7 +66,7 @@ void WebRequest::Send(Completion done) {
 
 void WebRequest::Abort() {
     if (!started_) return;
-    if (WebBackend* b = S().backend) b->Cancel(*this);
+    S().backend->Cancel(*this);
     Finish(Result::ConnectionError, 0, "Request aborted", {});
 }
 
@@ -69,21 +80,28 @@ void WebRequest::Finish(Result result, long responseCode, std::string error, std
     Web::Finished(*this);
 }
 
+void NoNetwork::Finish(WebRequest& request) {
+    request.Finish(WebRequest::Result::ConnectionError, 0, kOfflineText, {});
+}
+
 void Web::Install(WebBackend* backend) {
     WebState& s = S();
+    if (!backend) backend = &g_noNetwork;
     if (s.backend == backend) return;
     // Transfers of the old backend cannot go on in the new one.
     std::vector<WebRequest*> running;
     for (WebRequest* r : s.inFlight)
         if (r->started_) running.push_back(r);
     for (WebRequest* r : running) {
-        if (s.backend) s.backend->Cancel(*r);
+        s.backend->Cancel(*r);
         r->Finish(WebRequest::Result::ConnectionError, 0, "Request aborted", {});
     }
     s.backend = backend;
 }
 
-WebBackend* Web::Installed() { return S().backend; }
+WebBackend* Web::Installed() { return S().backend == &g_noNetwork ? nullptr : S().backend; }
+
+bool Web::enabled() { return !S().offline && S().backend != &g_noNetwork; }
 
 void Web::SetOffline(bool offline) {
     WebState& s = S();
@@ -93,7 +111,7 @@ void Web::SetOffline(bool offline) {
     for (WebRequest* r : s.inFlight)
         if (r->started_) running.push_back(r);
     for (WebRequest* r : running) {
-        if (s.backend) s.backend->Cancel(*r);
+        s.backend->Cancel(*r);
         r->Finish(WebRequest::Result::ConnectionError, 0, kOfflineText, {});
     }
 }
@@ -106,8 +124,8 @@ void Web::Started(WebRequest& r) {
     WebState& s = S();
     s.inFlight.push_back(&r);
     r.started_ = true;
-    if (s.offline || !s.backend) {
-        r.Finish(WebRequest::Result::ConnectionError, 0, kOfflineText, {});
+    if (s.offline) {
+        NoNetwork::Finish(r);
         return;
     }
     s.backend->Start(r);
@@ -117,7 +135,7 @@ void Web::Finished(WebRequest& r) { S().finished.push_back(&r); }
 
 void Web::Released(WebRequest& r) {
     WebState& s = S();
-    if (r.started_ && s.backend) s.backend->Cancel(r);
+    if (r.started_) s.backend->Cancel(r);
     r.started_ = false;
     Erase(s.inFlight, &r);
     Erase(s.finished, &r);
@@ -128,7 +146,7 @@ void Web::Released(WebRequest& r) {
 void Web::Poll() {
     WebState& s = S();
     if (s.inFlight.empty()) return;
-    if (s.backend && !s.offline) s.backend->Poll();
+    if (!s.offline) s.backend->Poll();
     if (s.finished.empty()) return;
     s.delivering.swap(s.finished);
     // Completions run in the order the transfers ended; those that end meanwhile wait for the next poll.

@@ -1,7 +1,47 @@
 #include "platform/gameservices.h"
 
 namespace {
-GameServicesClient* g_installed = nullptr;
+
+// What stands in while no client is installed: nobody can sign in, so every call answers as the
+// interface says it does for nobody signed in, at the next poll. Callers never test for a client.
+class NoGameServices : public GameServicesClient {
+public:
+    bool IsAuthenticated() const override { return false; }
+    void Authenticate(AuthenticateCallback done) override {
+        Answer([done = std::move(done)] {
+            if (done) done(false, ResponseStatus::NotAuthorized);
+        });
+    }
+    void LoadScores(std::string leaderboardId, LeaderboardStart, int, LeaderboardCollection, LeaderboardTimeSpan,
+                    ScoresCallback done) override {
+        Answer([id = std::move(leaderboardId), done = std::move(done)]() mutable {
+            if (done) done(LeaderboardScoreData{ResponseStatus::NotAuthorized, std::move(id), {}, std::nullopt});
+        });
+    }
+    void LoadUsers(std::vector<std::string>, UsersCallback done) override {
+        Answer([done = std::move(done)] {
+            if (done) done({});
+        });
+    }
+    std::string GetUserDisplayName() const override { return {}; }
+    void ReportScore(int64_t, std::string, ReportCallback done) override {
+        Answer([done = std::move(done)] {
+            if (done) done(false);
+        });
+    }
+    void Poll() override {
+        std::vector<std::function<void()>> due;
+        due.swap(due_);
+        for (auto& answer : due) answer();
+    }
+
+private:
+    void Answer(std::function<void()> answer) { due_.push_back(std::move(answer)); }
+    std::vector<std::function<void()>> due_;
+};
+
+NoGameServices g_none;
+GameServicesClient* g_installed = &g_none;
 
 void AppendEntry(std::string& out, const ScoreEntry& e) {
     out += '#';
@@ -42,5 +82,5 @@ std::string LeaderboardScoreData::ToString() const {
     return out;
 }
 
-void GameServices::Install(GameServicesClient* client) { g_installed = client; }
+void GameServices::Install(GameServicesClient* client) { g_installed = client ? client : &g_none; }
 GameServicesClient* GameServices::Installed() { return g_installed; }

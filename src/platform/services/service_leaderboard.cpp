@@ -81,7 +81,7 @@ std::string Reason(const WebRequest& r) {
 // Web requests turned off (--offline, or no backend) keep every request at home. What fails
 // because of that is no news to the player who turned them off: the log keeps the line, the
 // terminal does not show it.
-bool WebIsOff() { return Web::offline() || !Web::Installed(); }
+bool WebIsOff() { return !Web::enabled(); }
 void LogUnsent(const std::string& line) {
     if (WebIsOff()) {
         Log::WriteShownAs(LogLevel::Error, line, "");

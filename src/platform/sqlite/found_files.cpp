@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -181,6 +182,56 @@ std::string FoundFiles::WalMismatch(bool page1InEveryWrite) const {
                                   : "its copy of page 1 is not from this database (change counter " +
                                         std::to_string(Be32(first, 24)) + ", the database's " +
                                         std::to_string(Be32(page, 24)) + ")";
+}
+
+std::string FoundFiles::Stamp(std::chrono::system_clock::time_point when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+FoundFiles::Kind FoundFiles::kind() const {
+    if (!Exists(file)) return Kind::Missing;
+    if (!db) return Kind::Sqlite;  // unreadable, or not a regular file: SQLite says what is wrong with it
+    if (db->empty()) return Kind::Empty;
+    static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
+    return db->size() >= 100 && std::memcmp(db->data(), kMagic, sizeof kMagic) == 0 ? Kind::Sqlite : Kind::NotSqlite;
+}
+
+std::string FoundFiles::NotSqliteReason() const {
+    const std::size_t size = db ? db->size() : 0;
+    return "not a database: " + std::to_string(size) + (size == 1 ? " byte" : " bytes") + " without SQLite's header";
+}
+
+std::optional<fs::path> FoundFiles::SetAsideAsDamaged(const std::string& stamp, std::string& error) const {
+    static constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+    const std::string base = file.string() + ".damaged-" + stamp;
+    fs::path aside = base;
+    for (int n = 2;; ++n) {
+        bool taken = Exists(aside);
+        for (const char* s : kCompanions) taken = taken || Exists(aside.string() + s);
+        if (!taken) break;
+        aside = base + "-" + std::to_string(n);
+    }
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    if (ec) {
+        error = "could not rename it to " + aside.string() + ": " + ec.message();
+        return std::nullopt;
+    }
+    for (const char* s : kCompanions) {
+        const fs::path from = file.string() + s;
+        if (!Exists(from)) continue;
+        fs::rename(from, aside.string() + s, ec);
+        if (ec) {
+            error = "moved it to " + aside.string() + " but could not move " + from.string() + ": " + ec.message();
+            return std::nullopt;
+        }
+    }
+    return aside;
 }
 
 std::optional<fs::path> FoundFiles::SetAside(const char* suffix, const std::string& stamp, std::string& error) const {

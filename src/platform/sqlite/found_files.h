@@ -19,6 +19,7 @@
 //   of page 1 in the log must follow from the file's as a journal's must. Beyond that the store
 //   judges: a -wal does not belong when the file with it fails the checks while the file alone passes.
 // A side file that does not belong is set aside under its own name, so the file is opened as found.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,8 +32,23 @@ public:
     // percent-encoded): SQLite then looks at no side file or lock and creates nothing beside it.
     static std::string ImmutableUri(const std::filesystem::path& file);
 
+    // The moment as it goes into the names of files set aside: "YYYYMMDD-HHMMSS", local time.
+    static std::string Stamp(std::chrono::system_clock::time_point when);
+
     std::filesystem::path file;
     std::optional<std::string> db, journal, wal;
+
+    // What lies at the path. SQLite takes any file shorter than its header for a new, empty
+    // database and would write its own over it, so such a file is NotSqlite. One that exists but
+    // cannot be read counts as Sqlite: SQLite then says what is wrong with it.
+    enum class Kind { Missing, Empty, NotSqlite, Sqlite };
+    Kind kind() const;
+    // For NotSqlite: "not a database: N bytes without SQLite's header".
+    std::string NotSqliteReason() const;
+
+    // Renames the file and its -wal, -shm and -journal to an unused "<file>.damaged-<stamp>[-n]"
+    // (an earlier damaged copy is never overwritten). Nullopt and `error` when it cannot.
+    std::optional<std::filesystem::path> SetAsideAsDamaged(const std::string& stamp, std::string& error) const;
 
     // Why the -journal is not the rollback journal of a cut-off write to this file; empty when it is,
     // when there is none, or one SQLite never plays (empty, or its first byte 0: not yet synced), or

@@ -9,19 +9,15 @@
 #include <string>
 
 #include "platform/store.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 class DataFolderLockTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "cr-lock-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    TempFolder temp_{"cr-lock"};
+    const fs::path dir = temp_.path();
 };
 
 TEST_F(DataFolderLockTest, ASecondHolderIsToldWhoHasTheFolderUntilTheFirstLetsGo) {

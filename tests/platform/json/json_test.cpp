@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/json.h"
+#include "support/temp_folder.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -86,8 +87,8 @@ TEST(Json, NestingUpToTheLimitReads) {
 }
 
 TEST(Json, FilesTooLargeOrNotFilesAreRefusedUnread) {
-    char name[] = "/tmp/clearround-json-XXXXXX";
-    const std::filesystem::path dir = mkdtemp(name);
+    const TempFolder temp("clearround-json");
+    const std::filesystem::path& dir = temp.path();
     std::string error;
     EXPECT_FALSE(JsonValue::ParseFile(dir, error));
     EXPECT_EQ(error, "is a folder, not a file");
@@ -104,14 +105,13 @@ TEST(Json, FilesTooLargeOrNotFilesAreRefusedUnread) {
     JsonReader r("big.json", error);
     EXPECT_FALSE(r.ParseFile(big));
     EXPECT_EQ(error, "big.json: is larger than 1024 KiB; no data file of the game is");
-    std::filesystem::remove_all(dir);
 }
 
 // A named pipe blocks whoever opens it for reading until a writer comes, and a device may never
 // end: neither may hold up the game. Each is refused at once, by what the path names in the end.
 TEST(Json, NamedPipesDevicesAndSocketsAreRefusedWithoutWaiting) {
-    char name[] = "/tmp/clearround-json-XXXXXX";
-    const std::filesystem::path dir = mkdtemp(name);
+    const TempFolder temp("clearround-json");
+    const std::filesystem::path& dir = temp.path();
     const std::filesystem::path pipe = dir / "courses.json";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::filesystem::create_symlink(pipe, dir / "link.json");
@@ -147,7 +147,6 @@ TEST(Json, NamedPipesDevicesAndSocketsAreRefusedWithoutWaiting) {
         EXPECT_EQ(error, path.filename().string() + ": " + message);
     }
     close(sock);
-    std::filesystem::remove_all(dir);
 }
 
 struct ReaderCase {

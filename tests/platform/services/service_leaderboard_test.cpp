@@ -15,6 +15,7 @@
 #include "platform/web.h"
 #include "support/board_process.h"
 #include "support/redis_process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -41,14 +42,10 @@ protected:
         web_ = MakeCurlWebBackend();
         Web::Install(web_.get());
         Web::SetOffline(false);
-        char tmpl[] = "/tmp/cr-board-client-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        folder_ = tmpl;
     }
     void TearDown() override {
         Web::Install(nullptr);
         web_.reset();
-        fs::remove_all(folder_);
     }
 
     // The client's pauses before sending again run on now_, which only the test moves on.
@@ -114,7 +111,8 @@ protected:
     static inline RedisProcess* redis_ = nullptr;
     static inline BoardProcess* board_ = nullptr;
     std::unique_ptr<WebBackend> web_;
-    fs::path folder_;
+    TempFolder temp_{"cr-board-client"};
+    const fs::path folder_ = temp_.path();
     std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
 };
 

@@ -5,12 +5,11 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/gameservices.h"
 #include "platform/log.h"
 #include "platform/sqlite/file_size_cap.h"
+#include "platform/sqlite/store_test_support.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -20,16 +19,6 @@ using ::testing::IsEmpty;
 namespace {
 
 constexpr const char* kBoard = "leaderboard_high_score";
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // A page as "user:rank:value" strings, so a failing order reads at a glance.
 std::vector<std::string> Rows(const LeaderboardScoreData& page) {
@@ -42,17 +31,8 @@ std::vector<std::string> Rows(const LeaderboardScoreData& page) {
 
 class LocalLeaderboardTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Log::SetEchoToStderr(false);
-        std::string tmpl = (fs::temp_directory_path() / "cr-leaderboard-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        folder_ = tmpl;
-    }
-    void TearDown() override {
-        Log::SetEchoToStderr(true);
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
+    void SetUp() override { Log::SetEchoToStderr(false); }
+    void TearDown() override { Log::SetEchoToStderr(true); }
 
     std::unique_ptr<GameServicesClient> Open(const std::string& player) {
         return MakeLocalLeaderboard(folder_, player, [this] { return now_; });
@@ -103,7 +83,8 @@ protected:
         return out;
     }
 
-    fs::path folder_;
+    TempFolder temp_{"cr-leaderboard"};
+    const fs::path folder_ = temp_.path();
     std::chrono::system_clock::time_point now_ = std::chrono::sys_days{std::chrono::year{2026} / 3 / 4} + std::chrono::hours{12};
     LogCapture log_;
 };
@@ -323,117 +304,6 @@ TEST_F(LocalLeaderboardTest, AnEmptyPlayerNameCannotSignIn) {
 
 // --- a damaged file -----------------------------------------------------------------------------
 
-// The bytes of an SQLite file made by `sql`, with nothing left in side files.
-std::string SqliteFile(const char* sql) {
-    std::string tmpl = (fs::temp_directory_path() / "cr-foreign-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return {};
-    const fs::path file = fs::path(tmpl) / "x.db";
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    std::string bytes = ReadFile(file);
-    fs::remove_all(tmpl);
-    return bytes;
-}
-
-// `healthy` with one bit flipped `offset` bytes past the first `pattern` on the page where `object`
-// (a table or an index) keeps its rows: damage inside a value that leaves every page well formed.
-std::string FlipOnPage(const std::string& healthy, const char* object, std::string_view pattern, size_t offset) {
-    std::string tmpl = (fs::temp_directory_path() / "cr-flip-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return healthy;
-    const fs::path file = fs::path(tmpl) / "x.db";
-    WriteFile(file, healthy);
-    int64_t root = 0, pageSize = 0;
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema WHERE name = ?1",
-                       -1, &q, nullptr);
-    sqlite3_bind_text(q, 1, object, -1, SQLITE_STATIC);
-    if (sqlite3_step(q) == SQLITE_ROW) {
-        root = sqlite3_column_int64(q, 0);
-        pageSize = sqlite3_column_int64(q, 1);
-    }
-    sqlite3_finalize(q);
-    sqlite3_close(db);
-    fs::remove_all(tmpl);
-
-    const std::string_view page = std::string_view(healthy).substr(
-        static_cast<size_t>(std::max<int64_t>(root - 1, 0) * pageSize), static_cast<size_t>(pageSize));
-    const size_t at = page.find(pattern);
-    if (root < 1 || at == std::string_view::npos) {
-        ADD_FAILURE() << "no '" << pattern << "' on the page of " << object;
-        return healthy;
-    }
-    std::string damaged = healthy;
-    damaged[static_cast<size_t>(page.data() - healthy.data()) + at + offset] ^= 0x01;
-    return damaged;
-}
-
-struct DamageCase {
-    const char* name;
-    // Turns the bytes of a healthy leaderboard file into a damaged one.
-    std::string (*damage)(const std::string& healthy);
-};
-
-class LocalLeaderboardDamage : public LocalLeaderboardTest, public ::testing::WithParamInterface<DamageCase> {};
-
-TEST_P(LocalLeaderboardDamage, IsSetAsideAndTheBoardStartsEmpty) {
-    ReportAs("alice", 500);
-    ReportAs("bob", 400);
-    const fs::path file = folder_ / "leaderboard.db";
-    const std::string damaged = GetParam().damage(ReadFile(file));
-    WriteFile(file, damaged);
-    log_.Clear();
-
-    auto c = Open("carol");
-    const auto aside = SetAsideFiles();
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(ReadFile(aside[0]), damaged);
-    ASSERT_EQ(log_.Count(LogLevel::Error), 1);
-    EXPECT_TRUE(log_.Contains(file.string()));
-    EXPECT_TRUE(log_.Contains(aside[0].string()));
-
-    ASSERT_TRUE(SignIn(*c));
-    EXPECT_THAT(Load(*c).scores, IsEmpty());
-    EXPECT_TRUE(Report(*c, 50));
-    EXPECT_THAT(Rows(Load(*c)), ElementsAre("carol:1:50"));
-
-    // Damaged again within the same second: the first file set aside is kept, not overwritten.
-    c.reset();
-    WriteFile(file, damaged + "again");
-    Open("carol");
-    const auto both = SetAsideFiles();
-    ASSERT_EQ(both.size(), 2u);
-    EXPECT_EQ(ReadFile(aside[0]), damaged);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, LocalLeaderboardDamage,
-    ::testing::Values(
-        DamageCase{"GarbageHeader",
-                   [](const std::string& healthy) { return std::string(512, 'x') + healthy.substr(512); }},
-        DamageCase{"Truncated", [](const std::string& healthy) { return healthy.substr(0, 4096 + 100); }},
-        // SQLite would take it for a new database and write over it.
-        DamageCase{"OneByte", [](const std::string&) { return std::string("x"); }},
-        DamageCase{"AnotherProgramsDatabase",
-                   [](const std::string&) {
-                       return SqliteFile("CREATE TABLE photos(name TEXT); INSERT INTO photos VALUES('beach');");
-                   }},
-        // A score row holds ... 'alice', best_score, ...: 500 would read back as 244.
-        DamageCase{"AFlippedByteInAScore",
-                   [](const std::string& healthy) { return FlipOnPage(healthy, "scores", "alice", 5); }},
-        // A player row holds the id and the name side by side: the name would read "alhce".
-        DamageCase{"AFlippedByteInAName",
-                   [](const std::string& healthy) { return FlipOnPage(healthy, "players", "alicealice", 7); }},
-        // Player lookups go through the index: alice would no longer be found.
-        DamageCase{"AFlippedByteInAnIndexEntry",
-                   [](const std::string& healthy) {
-                       return FlipOnPage(healthy, "sqlite_autoindex_players_1", "alice", 2);
-                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // A file whose rows live in its -wal (as an earlier build left them) and fail the read-back: the
 // file and its -wal are set aside exactly as found, nothing folded in or deleted first.
 TEST_F(LocalLeaderboardTest, ADamagedFileIsSetAsideWithItsWalUntouched) {
@@ -466,7 +336,7 @@ TEST_F(LocalLeaderboardTest, ADamagedFileIsSetAsideWithItsWalUntouched) {
 // with all of them, and from then on damage inside a value shows as in any other file.
 TEST_F(LocalLeaderboardTest, AFileWithoutCheckValuesIsTakenOverWithItsScores) {
     const fs::path file = folder_ / "leaderboard.db";
-    WriteFile(file, SqliteFile("CREATE TABLE players("
+    WriteFile(file, SqliteBytes("CREATE TABLE players("
                                "  player_id TEXT PRIMARY KEY, player_name TEXT NOT NULL) STRICT;"
                                "CREATE TABLE scores("
                                "  leaderboard_id TEXT NOT NULL, span TEXT NOT NULL, period INTEGER NOT NULL,"

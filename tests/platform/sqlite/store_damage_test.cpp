@@ -1,8 +1,13 @@
+// What each store does with a damaged file, one table for both: the file is set aside as found,
+// one line says so, and the store starts empty and keeps what is written next.
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
+
+#include "platform/gameservices.h"
 
 #include "platform/sqlite/store_fault_vfs.h"
 #include "platform/sqlite/store_test_support.h"
@@ -13,7 +18,7 @@ namespace {
 
 constexpr const char* kFlipKey = "flip-me-key";
 
-// A healthy store, closed cleanly so every row sits in the main file.
+// A healthy settings store, closed cleanly so every row sits in the main file.
 void MakeGoodStore(const fs::path& folder, int extraKeys = 0) {
     auto s = SettingsStore::Open(folder);
     s->SetInt("cash", 500);
@@ -23,125 +28,206 @@ void MakeGoodStore(const fs::path& folder, int extraKeys = 0) {
     ASSERT_TRUE(s->Save());
 }
 
-std::size_t FindOnce(const std::string& bytes, const std::string& what) {
-    const std::size_t at = bytes.find(what);
-    EXPECT_NE(at, std::string::npos);
-    EXPECT_EQ(bytes.find(what, at + 1), std::string::npos) << what << " appears more than once";
-    return at;
+std::chrono::system_clock::time_point Noon() {
+    return std::chrono::sys_days{std::chrono::year{2026} / 3 / 4} + std::chrono::hours{12};
+}
+std::unique_ptr<GameServicesClient> Board(const fs::path& folder, const std::string& player) {
+    return MakeLocalLeaderboard(folder, player, Noon);
+}
+bool SignIn(GameServicesClient& c) {
+    bool ok = false;
+    c.Authenticate([&](bool s, ResponseStatus) { ok = s; });
+    c.Poll();
+    return ok;
+}
+bool Report(GameServicesClient& c, int64_t score) {
+    bool ok = false;
+    c.ReportScore(score, "board", [&](bool s) { ok = s; });
+    c.Poll();
+    return ok;
+}
+std::string Scores(GameServicesClient& c) {
+    std::string out;
+    c.LoadScores("board", LeaderboardStart::TopScores, 10, LeaderboardCollection::Public, LeaderboardTimeSpan::AllTime,
+                 [&](LeaderboardScoreData d) {
+                     for (const ScoreEntry& e : d.scores) out += e.userID + ":" + e.formattedValue + " ";
+                 });
+    c.Poll();
+    return out;
 }
 
-void FlipByteAt(const fs::path& folder, std::size_t offsetFromKey) {
-    MakeGoodStore(folder);
-    const fs::path file = folder / "settings.db";
-    std::string bytes = ReadFile(file);
-    bytes[FindOnce(bytes, kFlipKey) + offsetFromKey] ^= 0x04;
-    WriteFile(file, bytes);
-}
+// Each store as the damage table sees it: made healthy with something in it, then opened as the
+// game opens it, showing what it holds and taking one new value.
+struct StoreKind {
+    const char* name;
+    const char* file;
+    const char* table;  // one of its own tables
+    void (*fill)(const fs::path& folder);
+    // Opens the store, says what it shows, then records one new value and says whether that worked.
+    std::string (*use)(const fs::path& folder, bool& recorded);
+    const char* recordedShows;  // what `use` shows at the next open once that value is recorded
+};
+
+const StoreKind kSettings{"Settings", "settings.db", "settings",
+                          [](const fs::path& f) { MakeGoodStore(f, 400); },
+                          [](const fs::path& f, bool& recorded) {
+                              auto s = SettingsStore::Open(f);
+                              const std::string shown = s->HasKey("cash") ? "cash " + std::to_string(s->GetInt("cash", 0)) : "";
+                              s->SetInt("cash", 9);
+                              recorded = s->Save();
+                              return shown;
+                          },
+                          "cash 9"};
+const StoreKind kBoard{"Leaderboard", "leaderboard.db", "players",
+                       [](const fs::path& f) {
+                           for (const auto& [who, score] : {std::pair{"alice", 500}, std::pair{"bob", 400}}) {
+                               auto c = Board(f, who);
+                               ASSERT_TRUE(SignIn(*c));
+                               ASSERT_TRUE(Report(*c, score));
+                           }
+                       },
+                       [](const fs::path& f, bool& recorded) {
+                           auto c = Board(f, "carol");
+                           recorded = SignIn(*c);
+                           const std::string shown = recorded ? Scores(*c) : "cannot sign in";
+                           recorded = recorded && Report(*c, 50);
+                           return shown;
+                       },
+                       "carol:50 "};
 
 struct DamageCase {
     const char* name;
-    void (*make)(const fs::path& folder);
-    bool damaged;         // false: a file the store can start from as it is
-    const char* saying = nullptr;  // the one line the store logs, when it logs one
+    // Damages the healthy store file `file` (of `kind`) in place, side files included.
+    void (*damage)(const StoreKind& kind, const fs::path& file);
+    bool damaged = true;           // false: a file the store can start from as it is
+    const char* saying = nullptr;  // what the one line the store logs says, when it says something particular
+    const StoreKind* only = nullptr;  // damage that only one kind of store can tell
 };
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+std::string OwnTableOfAnotherShape(const StoreKind& kind) {
+    const std::string sql = std::string("CREATE TABLE ") + kind.table + "(name TEXT, v REAL); INSERT INTO " + kind.table +
+                            " VALUES('cash', 1.5);";
+    return SqliteBytes(sql.c_str());
+}
+
+void FlipSettingsByte(const fs::path& file, std::size_t offsetFromKey) {
+    std::string bytes = ReadFile(file);
+    const std::size_t at = bytes.find(kFlipKey);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(kFlipKey, at + 1), std::string::npos) << kFlipKey << " appears more than once";
+    bytes[at + offsetFromKey] ^= 0x04;
+    WriteFile(file, bytes);
+}
 
 const DamageCase kCases[] = {
-    {"GarbageHeader", [](const fs::path& f) { WriteFile(f / "settings.db", std::string(4096, 'x')); }, true},
+    {"GarbageHeader", [](const StoreKind&, const fs::path& f) { WriteFile(f, std::string(512, 'x') + ReadFile(f).substr(512)); }},
     {"SqliteMagicThenGarbage",
-     [](const fs::path& f) { WriteFile(f / "settings.db", std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f')); },
-     true},
+     [](const StoreKind&, const fs::path& f) { WriteFile(f, std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f')); }},
     {"Truncated",
-     [](const fs::path& f) {
-         MakeGoodStore(f, 400);
-         const std::string bytes = ReadFile(f / "settings.db");
+     [](const StoreKind&, const fs::path& f) {
+         const std::string bytes = ReadFile(f);
          ASSERT_GT(bytes.size(), 3 * 4096u);
-         WriteFile(f / "settings.db", bytes.substr(0, bytes.size() / 2 + 100));
-     },
-     true},
-    {"ZeroBytes", [](const fs::path& f) { WriteFile(f / "settings.db", ""); }, false, "is empty (0 bytes); starting from defaults"},
+         WriteFile(f, bytes.substr(0, 4096 + 100));
+     }},
+    {"ZeroBytes", [](const StoreKind&, const fs::path& f) { WriteFile(f, ""); }, false, "is empty (0 bytes)"},
     // SQLite would take these for new, empty databases and write over them.
-    {"OneByte", [](const fs::path& f) { WriteFile(f / "settings.db", "x"); }, true, "1 byte without SQLite's header"},
-    {"HalfAHeader", [](const fs::path& f) { WriteFile(f / "settings.db", std::string("SQLite format 3\0", 16) + "abc"); }, true,
-     "19 bytes without SQLite's header"},
+    {"OneByte", [](const StoreKind&, const fs::path& f) { WriteFile(f, "x"); }, true, "1 byte without SQLite's header"},
+    {"HalfAHeader", [](const StoreKind&, const fs::path& f) { WriteFile(f, std::string("SQLite format 3\0", 16) + "abc"); },
+     true, "19 bytes without SQLite's header"},
     // The header's schema format number (bytes 44-47) hit: SQLite calls the file an unsupported format.
     {"SchemaFormatHit",
-     [](const fs::path& f) {
-         MakeGoodStore(f, 10);
-         std::string bytes = ReadFile(f / "settings.db");
+     [](const StoreKind&, const fs::path& f) {
+         std::string bytes = ReadFile(f);
          bytes[47] = '\x99';
-         WriteFile(f / "settings.db", bytes);
-     },
-     true},
-    {"FlippedByteInKey", [](const fs::path& f) { FlipByteAt(f, 3); }, true},
-    {"FlippedByteInValue", [](const fs::path& f) { FlipByteAt(f, std::string(kFlipKey).size()); }, true},
-    {"ForeignDatabase",
-     [](const fs::path& f) {
-         sqlite3* db = nullptr;
-         ASSERT_EQ(sqlite3_open((f / "settings.db").c_str(), &db), SQLITE_OK);
-         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings(name TEXT, v REAL); INSERT INTO settings VALUES('cash', 1.5);",
-                                nullptr, nullptr, nullptr),
-                   SQLITE_OK);
-         sqlite3_close(db);
-     },
-     true},
+         WriteFile(f, bytes);
+     }},
+    {"OwnTableOfAnotherShape", [](const StoreKind& k, const fs::path& f) { WriteFile(f, OwnTableOfAnotherShape(k)); }},
     {"AnotherProgramsDatabase",
-     [](const fs::path& f) {
-         sqlite3* db = nullptr;
-         ASSERT_EQ(sqlite3_open((f / "settings.db").c_str(), &db), SQLITE_OK);
-         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE photos(name TEXT, taken INTEGER); INSERT INTO photos VALUES('a', 1);",
-                                nullptr, nullptr, nullptr),
-                   SQLITE_OK);
-         sqlite3_close(db);
+     [](const StoreKind&, const fs::path& f) {
+         WriteFile(f, SqliteBytes("CREATE TABLE photos(name TEXT, taken INTEGER); INSERT INTO photos VALUES('a', 1);"));
      },
-     true, "is not a settings store (it holds tables of another program: photos)"},
+     true, "(it holds tables of another program: photos)"},
     {"GarbageWithLeftoverWalAndShm",
-     [](const fs::path& f) {
-         WriteFile(f / "settings.db", std::string(8192, '\x01'));
-         WriteFile(f / "settings.db-wal", "left-over wal bytes");
-         WriteFile(f / "settings.db-shm", "left-over shm bytes");
+     [](const StoreKind&, const fs::path& f) {
+         WriteFile(f, std::string(8192, '\x01'));
+         WriteFile(f.string() + "-wal", "left-over wal bytes");
+         WriteFile(f.string() + "-shm", "left-over shm bytes");
+     }},
+    // A flipped byte inside a value passes SQLite's own checks; the row's check value catches it.
+    {"FlippedByteInAKey", [](const StoreKind&, const fs::path& f) { FlipSettingsByte(f, 3); }, true, nullptr, &kSettings},
+    {"FlippedByteInAValue", [](const StoreKind&, const fs::path& f) { FlipSettingsByte(f, std::string(kFlipKey).size()); },
+     true, nullptr, &kSettings},
+    // A score row holds ... 'alice', best_score, ...: 500 would read back as 244.
+    {"FlippedByteInAScore", [](const StoreKind&, const fs::path& f) { WriteFile(f, FlipOnPage(ReadFile(f), "scores", "alice", 5)); },
+     true, nullptr, &kBoard},
+    // A player row holds the id and the name side by side: the name would read "alhce".
+    {"FlippedByteInAName",
+     [](const StoreKind&, const fs::path& f) { WriteFile(f, FlipOnPage(ReadFile(f), "players", "alicealice", 7)); }, true,
+     nullptr, &kBoard},
+    // Player lookups go through the index: alice would no longer be found.
+    {"FlippedByteInAnIndexEntry",
+     [](const StoreKind&, const fs::path& f) {
+         WriteFile(f, FlipOnPage(ReadFile(f), "sqlite_autoindex_players_1", "alice", 2));
      },
-     true},
+     true, nullptr, &kBoard},
 };
 
-std::vector<fs::path> AsideFiles(const fs::path& folder) {
+struct StoreDamage {
+    const StoreKind* store;
+    const DamageCase* damage;
+};
+void PrintTo(const StoreDamage& c, std::ostream* os) { *os << c.store->name << "/" << c.damage->name; }
+
+std::vector<StoreDamage> EveryStoreAndDamage() {
+    std::vector<StoreDamage> out;
+    for (const StoreKind* store : {&kSettings, &kBoard})
+        for (const DamageCase& c : kCases)
+            if (!c.only || c.only == store) out.push_back({store, &c});
+    return out;
+}
+
+std::vector<fs::path> AsideFiles(const fs::path& folder, const std::string& file) {
     std::vector<fs::path> found;
     for (const auto& e : fs::directory_iterator(folder)) {
         const std::string n = e.path().filename().string();
         const bool companion = n.ends_with("-wal") || n.ends_with("-shm") || n.ends_with("-journal");
-        if (n.starts_with("settings.db.damaged-") && !companion) found.push_back(e.path());
+        if (n.starts_with(file + ".damaged-") && !companion) found.push_back(e.path());
     }
     std::sort(found.begin(), found.end());
     return found;
 }
 
-class DamagedFile : public StoreTest, public ::testing::WithParamInterface<DamageCase> {};
+class DamagedFile : public StoreTest, public ::testing::WithParamInterface<StoreDamage> {};
 
-TEST_P(DamagedFile, IsMovedAsideOnceAndTheStoreStartsFromDefaults) {
-    GetParam().make(folder.path());
+TEST_P(DamagedFile, IsSetAsideAsFoundAndTheStoreStartsEmpty) {
+    const StoreKind& kind = *GetParam().store;
+    const DamageCase& damage = *GetParam().damage;
+    const fs::path path = folder / kind.file;
+    kind.fill(folder.path());
     if (HasFatalFailure()) return;
-    const std::string original = ReadFile(file());
+    damage.damage(kind, path);
+    if (HasFatalFailure()) return;
+    const std::string original = ReadFile(path);
     std::vector<std::pair<std::string, std::string>> companions;
     for (const char* s : {"-wal", "-shm", "-journal"})
-        if (fs::exists(file().string() + s)) companions.emplace_back(s, ReadFile(file().string() + s));
+        if (fs::exists(path.string() + s)) companions.emplace_back(s, ReadFile(path.string() + s));
     log.Clear();
 
-    {
-        auto s = Reopen();
-        EXPECT_FALSE(s->HasKey("cash"));
-        EXPECT_EQ(s->GetInt("cash", 0), 0);
-        s->SetInt("cash", 9);
-        EXPECT_TRUE(s->Save());
+    bool recorded = false;
+    EXPECT_EQ(kind.use(folder.path(), recorded), "") << "nothing of the damaged file is shown";
+    EXPECT_TRUE(recorded);
+    const auto aside = AsideFiles(folder.path(), kind.file);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    const std::string& line = log.lines()[0].text;
+    EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+    if (damage.saying) {
+        EXPECT_NE(line.find(damage.saying), std::string::npos) << line;
     }
-    const auto aside = AsideFiles(folder.path());
-    if (GetParam().damaged) {
+    if (damage.damaged) {
         ASSERT_EQ(aside.size(), 1u);
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
-        EXPECT_NE(log.lines()[0].text.find(file().string()), std::string::npos) << log.lines()[0].text;
-        EXPECT_NE(log.lines()[0].text.find(aside[0].string()), std::string::npos) << log.lines()[0].text;
-        EXPECT_TRUE(ReadFile(aside[0]) == original) << "the damaged file was changed before it was moved";
-        if (GetParam().saying) EXPECT_NE(log.lines()[0].text.find(GetParam().saying), std::string::npos) << log.lines()[0].text;
+        EXPECT_NE(line.find(aside[0].string()), std::string::npos) << line;
+        EXPECT_TRUE(ReadFile(aside[0]) == original) << "the damaged file was changed before it was set aside";
         // -shm is only an index that SQLite rebuilds on open; the others hold data and must be intact.
         for (const auto& [suffix, bytes] : companions) {
             if (suffix == "-shm")
@@ -151,35 +237,25 @@ TEST_P(DamagedFile, IsMovedAsideOnceAndTheStoreStartsFromDefaults) {
         }
     } else {
         EXPECT_TRUE(aside.empty());
-        if (GetParam().saying) {
-            ASSERT_EQ(log.lines().size(), 1u);
-            EXPECT_NE(log.lines()[0].text.find(GetParam().saying), std::string::npos) << log.lines()[0].text;
-        } else {
-            EXPECT_TRUE(log.lines().empty());
-        }
     }
 
     log.Clear();
-    EXPECT_EQ(Reopen()->GetInt("cash", 0), 9);
+    EXPECT_EQ(kind.use(folder.path(), recorded), kind.recordedShows);
     EXPECT_TRUE(log.lines().empty());
+    if (!damage.damaged) return;
+
+    // Damaged again within the same second: the file set aside first is kept, not overwritten.
+    WriteFile(path, original + "again");
+    for (const auto& [suffix, bytes] : companions) WriteFile(path.string() + suffix, bytes);
+    kind.use(folder.path(), recorded);
+    const auto both = AsideFiles(folder.path(), kind.file);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_TRUE(ReadFile(aside[0]) == original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DamagedFile, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(StoreTest, ASecondDamagedFileInTheSameSecondDoesNotOverwriteTheFirst) {
-    WriteFile(file(), std::string(4096, 'a'));
-    Reopen();
-    WriteFile(file(), std::string(4096, 'b'));
-    Reopen();
-    const auto aside = AsideFiles(folder.path());
-    ASSERT_EQ(aside.size(), 2u);
-    std::vector<std::string> contents{ReadFile(aside[0]), ReadFile(aside[1])};
-    std::sort(contents.begin(), contents.end());
-    EXPECT_EQ(contents[0], std::string(4096, 'a'));
-    EXPECT_EQ(contents[1], std::string(4096, 'b'));
-    EXPECT_EQ(log.Count(LogLevel::Error), 2);
-}
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFile, ::testing::ValuesIn(EveryStoreAndDamage()), [](const auto& info) {
+    return std::string(info.param.store->name) + "_" + info.param.damage->name;
+});
 
 // I/O trouble says nothing about the file's bytes: it stays where it is, untouched, and the run goes
 // on in memory.
@@ -201,7 +277,7 @@ TEST_F(StoreTest, ReadErrorAtOpenLeavesTheFileAloneAndKeepsSettingsInMemory) {
         EXPECT_EQ(log.Count(LogLevel::Error), 2);
         EXPECT_EQ(s->GetInt("cash", 0), 1);
     }
-    EXPECT_TRUE(AsideFiles(folder.path()).empty());
+    EXPECT_TRUE(AsideFiles(folder.path(), "settings.db").empty());
     EXPECT_EQ(ReadFile(file()), before);
     EXPECT_EQ(Reopen()->GetInt("cash", 0), 500);
 }

@@ -74,7 +74,7 @@ TEST_F(ScreenViewTest, AFigureIsOneItemOfItsPartsInScreenPixels) {
 TEST_F(ScreenViewTest, PartlyOffScreenIsClippedToTheScreen) {
     AddMeshPart(Model("track", {0, -1, 2}), "Dash", PrimitiveShape::Box, {0, 0, 0}, {0.3f, 0.05f, 6}, Color::blue());
     Step();
-    const ScreenView view = ScreenView::Take(1280, 720);
+    const ScreenView view = ScreenView::Take(1280, 720);  // the item lives in the view
     const ScreenItem* t = view.Find("track");
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->clipped);  // it runs under the eye
