@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <sstream>
 
+#include "common/crc32.h"
+#include "platform/files.h"
 #include "platform/log.h"
-#include "platform/store.h"
 
 namespace fs = std::filesystem;
 
@@ -20,25 +20,7 @@ constexpr int kMaxFences = 60;
 constexpr std::uintmax_t kMaxFileBytes = 16 * 1024;
 constexpr const char* kOrigin = "best round";
 
-std::map<int, RoundSheet>& MemoryOnly() {
-    static std::map<int, RoundSheet> sheets;
-    return sheets;
-}
 
-uint32_t Crc32(std::string_view bytes) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
 
 const char* OutcomeWord(FenceResult::Outcome o) {
     switch (o) {
@@ -67,11 +49,13 @@ std::string Num(float v) {
 bool Finite(float v) { return std::isfinite(v) && std::fabs(v) < 1e6f; }
 }  // namespace
 
-fs::path BestRounds::FileOf(const fs::path& folder, int level) {
+std::string BestRounds::FileName(int level) {
     char name[32];
     std::snprintf(name, sizeof name, "best-round-%02d.txt", level);
-    return folder / name;
+    return name;
 }
+
+fs::path BestRounds::FileOf(const fs::path& folder, int level) { return folder / FileName(level); }
 
 std::string BestRounds::Serialise(const RoundSheet& sheet) {
     std::string s = std::string(kHeader) + "\n";
@@ -154,29 +138,23 @@ std::optional<RoundSheet> BestRounds::Parse(const std::string& text, std::string
 }
 
 std::optional<RoundSheet> BestRounds::Load(int level) {
-    const fs::path folder = DataFile::StoreFolder();
-    if (folder.empty()) {
-        auto it = MemoryOnly().find(level);
-        if (it == MemoryOnly().end()) return std::nullopt;
-        return it->second;
-    }
-    const fs::path file = FileOf(folder, level);
-    std::string error;
-    std::optional<std::string> text = DataFile::Read(file, kMaxFileBytes, error);
-    if (!text) {
-        std::error_code ec;
-        const bool oversized = fs::is_regular_file(file, ec) && fs::file_size(file, ec) > kMaxFileBytes && !ec;
-        // Too large is damage like any other; what cannot be read at all is left alone.
-        if (!oversized) {
-            if (!error.empty()) Log::Error(kOrigin, error);
+    const std::string name = FileName(level);
+    std::string text, error;
+    std::optional<RoundSheet> sheet;
+    switch (DataFiles::Read(name, text, error, kMaxFileBytes)) {
+        case DataFiles::ReadResult::Missing: return std::nullopt;
+        case DataFiles::ReadResult::Failed:
+            // What cannot be read at all is left where it is.
+            Log::Error(kOrigin, error);
             return std::nullopt;
-        }
+        case DataFiles::ReadResult::TooLarge: break;  // damage like any other
+        case DataFiles::ReadResult::Read: sheet = Parse(text, error); break;
     }
-    std::optional<RoundSheet> sheet = text ? Parse(*text, error) : std::nullopt;
     if (sheet) return sheet;
-    const fs::path aside = DataFile::SetAside(file);
-    Log::Error(kOrigin, file.string() + " is damaged (" + error + "); " +
-                            (aside.empty() ? "it could not be moved aside" : "moved aside as " + aside.string()) +
+    std::string asideError;
+    const std::string aside = DataFiles::SetAside(name, asideError);
+    Log::Error(kOrigin, name + " is damaged (" + error + "); " +
+                            (aside.empty() ? "it could not be moved aside: " + asideError : "moved aside as " + aside) +
                             "; the level has no best round until the next one");
     return std::nullopt;
 }
@@ -185,17 +163,10 @@ bool BestRounds::Offer(int level, const RoundSheet& sheet) {
     if (!sheet.finished) return false;
     std::optional<RoundSheet> kept = Load(level);
     if (kept && !sheet.BetterThan(*kept)) return false;
-    const fs::path folder = DataFile::StoreFolder();
-    if (folder.empty()) {
-        MemoryOnly()[level] = sheet;
-        return true;
-    }
     std::string error;
-    if (!DataFile::Write(FileOf(folder, level), Serialise(sheet), error)) {
+    if (!DataFiles::Write(FileName(level), Serialise(sheet), error)) {
         Log::Error(kOrigin, "the round's sheet is not kept: " + error);
         return false;
     }
     return true;
 }
-
-void BestRounds::ResetStatics() { MemoryOnly().clear(); }

@@ -9,8 +9,8 @@
 // folder beside the settings store ("best-round-07.txt" for progress number 7), so a damaged sheet
 // is set aside alone and never touches progress. Each file ends with a check value over the rest:
 // a file that fails it, or does not read as a sheet, is renamed "<file>.damaged-<stamp>" with one
-// error line and the level has no best round until the next one. Without a store file (tests, a
-// store kept in memory) the sheets last for the run only.
+// error line and the level has no best round until the next one. The files are the data folder's
+// small files (DataFiles): without a folder (tests) they last for the run only.
 class BestRounds {
 public:
     // The kept sheet of the level with progress number `level`, if there is one.
@@ -19,11 +19,9 @@ public:
     // BetterThan). True when it became the kept one; a sheet that is not finished is never kept.
     static bool Offer(int level, const RoundSheet& sheet);
 
+    static std::string FileName(int level);
     static std::filesystem::path FileOf(const std::filesystem::path& folder, int level);
     // The file's text, and back. Parse says why a text is not a sheet.
     static std::string Serialise(const RoundSheet& sheet);
     static std::optional<RoundSheet> Parse(const std::string& text, std::string& error);
-
-    // Forgets the sheets of a run without a store file.
-    static void ResetStatics();
 };

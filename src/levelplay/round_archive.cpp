@@ -20,16 +20,18 @@ void Mix(std::uint32_t& h, std::int64_t v) {
 std::optional<RideRecording> Read(int progress, bool quiet) {
     const std::string name = RoundArchive::FileName(progress);
     std::string bytes, error;
-    switch (DataFiles::Read(name, bytes, error)) {
+    RideRecording round;
+    std::string why;
+    RideRecording::ParseResult parsed = RideRecording::ParseResult::Damaged;
+    switch (DataFiles::Read(name, bytes, error, RideRecording::kMaxBytes)) {
         case DataFiles::ReadResult::Missing: return std::nullopt;
         case DataFiles::ReadResult::Failed:
             Log::Error("ERROR: recorded round: " + error);
             return std::nullopt;
-        case DataFiles::ReadResult::Read: break;
+        case DataFiles::ReadResult::TooLarge: why = error; break;  // damage like any other
+        case DataFiles::ReadResult::Read: parsed = RideRecording::Parse(bytes, round, why); break;
     }
-    RideRecording round;
-    std::string why;
-    switch (RideRecording::Parse(bytes, round, why)) {
+    switch (parsed) {
         case RideRecording::ParseResult::Ok: return round;
         case RideRecording::ParseResult::OtherVersion:
             if (!quiet) Log::Info(std::string(kOrigin) + ": " + name + " ignored: " + why);

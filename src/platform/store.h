@@ -151,20 +151,3 @@ bool MakeFolderDurably(const std::filesystem::path& folder, std::string& error);
 // relative XDG_DATA_HOME is ignored as the XDG rules ask.
 std::filesystem::path ResolveDataFolder(std::optional<std::string> flagValue);
 
-// A small file of its own in the data folder, beside the store, for what does not fit its keys.
-// Written whole: to "<name>.new", synced, renamed over the old one and the folder synced, so a
-// crash leaves either the old content or the new, never a mix.
-class DataFile {
-public:
-    // False with `error` set when the file could not be written; the old content is then intact.
-    static bool Write(const std::filesystem::path& path, std::string_view content, std::string& error);
-    // Nothing when there is no such file; nothing with `error` set when it cannot be read, is not
-    // a regular file (a named pipe would block the game) or is larger than `maxBytes`.
-    static std::optional<std::string> Read(const std::filesystem::path& path, std::uintmax_t maxBytes,
-                                           std::string& error);
-    // Moves a damaged file to "<name>.damaged-YYYYMMDD-HHMMSS" (a number added when that is taken)
-    // and returns the new name; empty when it could not be moved.
-    static std::filesystem::path SetAside(const std::filesystem::path& path);
-    // The folder of the installed store's file; empty while the store has no file.
-    static std::filesystem::path StoreFolder();
-};

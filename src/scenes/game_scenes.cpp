@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "levelplay/ride_recorder.h"
+#include "platform/files.h"
 #include "levelplay/course_plan.h"
-#include "levelplay/best_rounds.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/navigation_guide.h"
@@ -39,7 +39,7 @@ void RegisterGameScenes(const GameData& data) {
 
 void ResetGameStatics() {
     GameManager::ResetStatics();
-    BestRounds::ResetStatics();
+    DataFiles::ClearMemory();  // the small files of a run without a data folder: best rounds, recordings
     GameUI::ResetStatics();
     NavigationGuide::ResetStatics();
     RideRecorder::ResetStatics();

@@ -59,11 +59,17 @@ void DataFiles::Install(const fs::path& folder) { Folder() = folder; }
 
 const fs::path& DataFiles::folder() { return Folder(); }
 
-DataFiles::ReadResult DataFiles::Read(std::string_view name, std::string& bytes, std::string& error) {
+DataFiles::ReadResult DataFiles::Read(std::string_view name, std::string& bytes, std::string& error,
+                                      std::uintmax_t maxBytes) {
     bytes.clear();
+    const auto tooLarge = [&](const std::string& what) {
+        error = what + " is larger than " + std::to_string(maxBytes) + " bytes";
+        return ReadResult::TooLarge;
+    };
     if (Folder().empty()) {
         auto it = Memory().find(name);
         if (it == Memory().end()) return ReadResult::Missing;
+        if (it->second.size() > maxBytes) return tooLarge(std::string(name));
         bytes = it->second;
         return ReadResult::Read;
     }
@@ -76,6 +82,12 @@ DataFiles::ReadResult DataFiles::Read(std::string_view name, std::string& bytes,
         error = path.string() + " is not a regular file";
         return ReadResult::Failed;
     }
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) {
+        error = "cannot read " + path.string() + ": " + ec.message();
+        return ReadResult::Failed;
+    }
+    if (size > maxBytes) return tooLarge(path.string());
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
@@ -113,7 +125,14 @@ bool DataFiles::Write(std::string_view name, std::string_view bytes, std::string
 }
 
 std::string DataFiles::SetAside(std::string_view name, std::string& error) {
-    const std::string aside = std::string(name) + ".damaged-" + Stamp();
+    const std::string base = std::string(name) + ".damaged-" + Stamp();
+    std::string aside = base;
+    const auto taken = [&](const std::string& candidate) {
+        if (Folder().empty()) return Memory().count(candidate) > 0;
+        std::error_code ec;
+        return fs::exists(fs::symlink_status(Folder() / candidate, ec));
+    };
+    for (int n = 2; taken(aside); ++n) aside = base + "-" + std::to_string(n);
     if (Folder().empty()) {
         auto it = Memory().find(name);
         if (it == Memory().end()) {
