@@ -125,6 +125,7 @@ HumanRider::Percept HumanRider::Perceive(const ScreenView& view, float now) {
     if (p.turnArrow != 0 && !committed) {
         // The edge arrow: the way on lies far to that side. Turn hard.
         p.aim = true;
+        p.hardTurn = true;
         p.aimAngle = kHardTurn * static_cast<float>(p.turnArrow);
         return p;
     }
@@ -264,6 +265,9 @@ void HumanRider::Steer(float now) {
     }
     // Steering in pulses, as a hand does: a key held about as long as the turn asks for, let go,
     // and the next pulse only once its effect has had a reaction's time to show.
+    // An edge arrow says "keep turning this way": the key stays down until it has gone.
+    const int arrowSide = s.hardTurn ? (s.aimAngle > 0 ? 1 : -1) : 0;
+    if (arrowSide != 0 && steerKey == arrowSide) return;
     if (steerKey != 0) {
         const bool against = steerKey > 0 ? error < -kSteerOn : error > kSteerOn;
         if (now < releaseAt && !against) return;

@@ -168,6 +168,25 @@ TEST_F(HumanRiderTest, SteersAReactionAfterItSeesTheWayAndNoFasterThanAFinger) {
     EXPECT_FALSE(human->Holds(KeyCode::RightArrow));
 }
 
+TEST_F(HumanRiderTest, HoldsTheTurnWhileTheEdgeArrowShowsAndLetsGoAReactionAfterItGoes) {
+    Human();
+    const float goneAt = 2.5f;  // longer than any single pulse for a 40-degree turn
+    auto turning = [&](float at) {
+        ScreenView v = Ride();
+        if (at < goneAt) v.items.push_back(Item("turn arrow", Rect(0, 400, 96, 96), "left", ScreenItem::Kind::Widget));
+        return v;
+    };
+    const auto down = Play(turning, 1.0f, KeyCode::LeftArrow);
+    ASSERT_TRUE(down);
+    for (; t < goneAt; t += kFrame) {
+        human->Look(turning(t), t);
+        ASSERT_TRUE(human->Holds(KeyCode::LeftArrow)) << "let go at " << t << " with the arrow still shown";
+    }
+    Play(turning, goneAt + 0.30f + 0.1f + 2 * kFrame);
+    EXPECT_FALSE(human->Holds(KeyCode::LeftArrow));
+    EXPECT_FALSE(human->Holds(KeyCode::RightArrow));
+}
+
 TEST_F(HumanRiderTest, StartsRidesOnAndLetsGoWhenTheRideIsOver) {
     Human();
     auto start = [](float) {
