@@ -168,6 +168,21 @@ TEST_F(HumanRiderTest, SteersAReactionAfterItSeesTheWayAndNoFasterThanAFinger) {
     EXPECT_FALSE(human->Holds(KeyCode::RightArrow));
 }
 
+TEST_F(HumanRiderTest, AWayDriftingBackTowardsTheHeadingEasesTheTurnButNeverTurnsItAbout) {
+    Human();
+    // The line lies left and slides back towards the middle fast, as it does while the horse
+    // closes on it from the side: foreseeing it may ease the turn off, not steer right.
+    auto closing = [](float at) {
+        ScreenView v = Ride();
+        AddTakeOff(v, 5, XAt(-30.0f + 25.0f * std::min(at, 1.0f)));
+        return v;
+    };
+    for (; t < 1.0f; t += kFrame) {
+        human->Look(closing(t), t);
+        ASSERT_FALSE(human->Holds(KeyCode::RightArrow)) << "steered right at " << t << " s with the way still on the left";
+    }
+}
+
 TEST_F(HumanRiderTest, HoldsTheTurnWhileTheEdgeArrowShowsAndLetsGoAReactionAfterItGoes) {
     Human();
     const float goneAt = 2.5f;  // longer than any single pulse for a 40-degree turn
