@@ -12,6 +12,8 @@ constexpr float kMemory = 2.0f;
 constexpr float kLookAhead = 0.35f;
 // Steering: the way must lie this many degrees off the heading before a hand corrects it.
 constexpr float kSteerOn = 3.0f;
+// A key held for a turn stays down while the way lies more than this many degrees off to its side.
+constexpr float kKeepOn = 10.0f;
 // The turn taken while an edge arrow shows, degrees.
 constexpr float kHardTurn = 40.0f;
 // A track bending further round than this, by its farthest dash in sight, is ridden at the turning gear.
@@ -284,6 +286,8 @@ void HumanRider::Steer(float now) {
     if (steerKey != 0) {
         const bool against = steerKey > 0 ? error < -kSteerOn : error > kSteerOn;
         if (now < releaseAt && !against) return;
+        // The way still lies well off to the same side once the pulse is over: the hand stays on.
+        if (!against && error * static_cast<float>(steerKey) > kKeepOn) return;
         Change(keys[steerKey > 0], false, now);
         if (held[static_cast<int>(keys[steerKey > 0])]) return;  // too soon to let go
         steerKey = 0;

@@ -183,6 +183,23 @@ TEST_F(HumanRiderTest, AWayDriftingBackTowardsTheHeadingEasesTheTurnButNeverTurn
     }
 }
 
+TEST_F(HumanRiderTest, KeepsTheKeyDownWhileTheWayStaysWellOffToItsSide) {
+    Human(1, 0.0f);
+    const float aheadAt = 2.0f;  // past any single pulse for a 25-degree turn
+    auto way = [&](float at) {
+        ScreenView v = Ride();
+        AddTakeOff(v, 5, XAt(at < aheadAt ? 25.0f : 0.0f));
+        return v;
+    };
+    ASSERT_TRUE(Play(way, 1.0f, KeyCode::RightArrow));
+    for (; t < aheadAt; t += kFrame) {
+        human->Look(way(t), t);
+        ASSERT_TRUE(human->Holds(KeyCode::RightArrow)) << "let go at " << t << " s with the way still 25 degrees off";
+    }
+    Play(way, aheadAt + 0.30f + 0.1f + 2 * kFrame);
+    EXPECT_FALSE(human->Holds(KeyCode::RightArrow));
+}
+
 TEST_F(HumanRiderTest, HoldsTheTurnWhileTheEdgeArrowShowsAndLetsGoAReactionAfterItGoes) {
     Human();
     const float goneAt = 2.5f;  // longer than any single pulse for a 40-degree turn
