@@ -12,10 +12,14 @@ constexpr float kMemory = 2.0f;
 constexpr float kLookAhead = 0.35f;
 // Steering: the way must lie this many degrees off the heading before a hand corrects it.
 constexpr float kSteerOn = 3.0f;
+// A key held for a turn stays down while the way lies more than this many degrees off to its side.
+constexpr float kKeepOn = 10.0f;
 // The turn taken while an edge arrow shows, degrees.
 constexpr float kHardTurn = 40.0f;
 // A track bending further round than this, by its farthest dash in sight, is ridden at the turning gear.
 constexpr float kSharpBend = 25.0f;
+// The line to a fence lying further off the heading than this is met from the side, at the turning gear.
+constexpr float kSideOn = 15.0f;
 // Which dash of the ground track is aimed at: this many beyond the nearest in sight.
 constexpr size_t kTrackAhead = 4;
 // A turn asked for with the keys builds over about this long: a rider steers for where the way
@@ -125,6 +129,8 @@ HumanRider::Percept HumanRider::Perceive(const ScreenView& view, float now) {
     if (p.turnArrow != 0 && !committed) {
         // The edge arrow: the way on lies far to that side. Turn hard.
         p.aim = true;
+        p.aimFrom = Percept::kArrow;
+        p.hardTurn = true;
         p.aimAngle = kHardTurn * static_cast<float>(p.turnArrow);
         return p;
     }
@@ -134,6 +140,7 @@ HumanRider::Percept HumanRider::Perceive(const ScreenView& view, float now) {
         const size_t k = dashes.size() > kTrackAhead ? dashes.size() - 1 - kTrackAhead : 0;
         aimX = dashes[k]->rect.center().x;
         p.aim = true;
+        p.aimFrom = Percept::kTrack;
         // How far round the track bends by its farthest dash in sight: a sharp bend is ridden slower.
         p.bend = std::atan((dashes.front()->rect.center().x - p.horseX) / p.focal) * 180.0f / kPi;
     } else if (n > 0) {
@@ -146,6 +153,7 @@ HumanRider::Percept HumanRider::Perceive(const ScreenView& view, float now) {
             }
         if (n > 1 && lookY > points[n - 1].y) aimX = points[n - 1].x;
         p.aim = true;
+        p.aimFrom = Percept::kLine;
     }
     if (p.aim) p.aimAngle = std::atan((aimX - p.horseX) / p.focal) * 180.0f / kPi;
     return p;
@@ -255,18 +263,31 @@ void HumanRider::Steer(float now) {
     const Percept& s = SeenAgo(steerDelay);
     float error = 0;
     if (s.aim) {
-        error = s.aimAngle * (1.0f + aimBias);
+        const float judged = s.aimAngle * (1.0f + aimBias);
+        error = judged;
         // Where the way will be by the time the hands act: it drifts across the screen as the
-        // horse turns.
+        // horse turns. A drift is read only while one cue shows the way (a cue that gives way to
+        // another is a jump, not a drift), and it can ease a turn off, never turn it about: a
+        // rider does not steer right while the way still lies to the left.
         float drift = 0;
-        if (RateAgo(steerDelay, [](const Percept& q, float& v) { v = q.aimAngle; return q.aim; }, drift))
+        const auto sameCue = [from = s.aimFrom](const Percept& q, float& v) {
+            v = q.aimAngle;
+            return q.aim && q.aimFrom == from;
+        };
+        if (RateAgo(steerDelay, sameCue, drift))
             error += std::clamp(drift, -60.0f, 60.0f) * (steerDelay + kTurnBuilds + kViewLags);
+        if (error * judged < 0) error = 0;
     }
     // Steering in pulses, as a hand does: a key held about as long as the turn asks for, let go,
     // and the next pulse only once its effect has had a reaction's time to show.
+    // An edge arrow says "keep turning this way": the key stays down until it has gone.
+    const int arrowSide = s.hardTurn ? (s.aimAngle > 0 ? 1 : -1) : 0;
+    if (arrowSide != 0 && steerKey == arrowSide) return;
     if (steerKey != 0) {
         const bool against = steerKey > 0 ? error < -kSteerOn : error > kSteerOn;
         if (now < releaseAt && !against) return;
+        // The way still lies well off to the same side once the pulse is over: the hand stays on.
+        if (!against && error * static_cast<float>(steerKey) > kKeepOn) return;
         Change(keys[steerKey > 0], false, now);
         if (held[static_cast<int>(keys[steerKey > 0])]) return;  // too soon to let go
         steerKey = 0;
@@ -326,7 +347,9 @@ void HumanRider::Gear(float now) {
     // The last strides before a take-off are ridden in one gear, as a rider would.
     if (armed && s.takeoff && s.takeoffGap < kSettledGap) return;
     int want = cruiseGear;
-    if ((s.aim && std::fabs(s.aimAngle) > 35.0f) || std::fabs(s.bend) > kSharpBend) want = turnGear;
+    // A fence seen well off the heading is met from the side: slower, to have room to square up.
+    const float wide = s.aimFrom == Percept::kLine ? kSideOn : 35.0f;
+    if ((s.aim && std::fabs(s.aimAngle) > wide) || std::fabs(s.bend) > kSharpBend) want = turnGear;
     if (s.gear == want) return;
     Tap(s.gear < want ? KeyCode::W : KeyCode::S, now);
     nextGearAt = now + Reaction() + 0.2f;

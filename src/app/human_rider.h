@@ -48,6 +48,10 @@ public:
         float aimAngle = 0;
         float bend = 0;     // degrees round to the ground track's farthest dash in sight
         int turnArrow = 0;  // -1 left, +1 right, 0 none
+        bool hardTurn = false;  // the aim is the edge arrow's side, not a point seen
+        // Which cue showed the way.
+        enum Cue { kNone, kArrow, kTrack, kLine };
+        Cue aimFrom = kNone;
         int ring = 0;       // 0 unseen, 1 red, 2 yellow, 3 green
         bool takeoff = false;
         float takeoffGap = 0;  // from the horse to the take-off line, in heights of the eye

@@ -168,6 +168,57 @@ TEST_F(HumanRiderTest, SteersAReactionAfterItSeesTheWayAndNoFasterThanAFinger) {
     EXPECT_FALSE(human->Holds(KeyCode::RightArrow));
 }
 
+TEST_F(HumanRiderTest, AWayDriftingBackTowardsTheHeadingEasesTheTurnButNeverTurnsItAbout) {
+    Human();
+    // The line lies left and slides back towards the middle fast, as it does while the horse
+    // closes on it from the side: foreseeing it may ease the turn off, not steer right.
+    auto closing = [](float at) {
+        ScreenView v = Ride();
+        AddTakeOff(v, 5, XAt(-30.0f + 25.0f * std::min(at, 1.0f)));
+        return v;
+    };
+    for (; t < 1.0f; t += kFrame) {
+        human->Look(closing(t), t);
+        ASSERT_FALSE(human->Holds(KeyCode::RightArrow)) << "steered right at " << t << " s with the way still on the left";
+    }
+}
+
+TEST_F(HumanRiderTest, KeepsTheKeyDownWhileTheWayStaysWellOffToItsSide) {
+    Human(1, 0.0f);
+    const float aheadAt = 2.0f;  // past any single pulse for a 25-degree turn
+    auto way = [&](float at) {
+        ScreenView v = Ride();
+        AddTakeOff(v, 5, XAt(at < aheadAt ? 25.0f : 0.0f));
+        return v;
+    };
+    ASSERT_TRUE(Play(way, 1.0f, KeyCode::RightArrow));
+    for (; t < aheadAt; t += kFrame) {
+        human->Look(way(t), t);
+        ASSERT_TRUE(human->Holds(KeyCode::RightArrow)) << "let go at " << t << " s with the way still 25 degrees off";
+    }
+    Play(way, aheadAt + 0.30f + 0.1f + 2 * kFrame);
+    EXPECT_FALSE(human->Holds(KeyCode::RightArrow));
+}
+
+TEST_F(HumanRiderTest, HoldsTheTurnWhileTheEdgeArrowShowsAndLetsGoAReactionAfterItGoes) {
+    Human();
+    const float goneAt = 2.5f;  // longer than any single pulse for a 40-degree turn
+    auto turning = [&](float at) {
+        ScreenView v = Ride();
+        if (at < goneAt) v.items.push_back(Item("turn arrow", Rect(0, 400, 96, 96), "left", ScreenItem::Kind::Widget));
+        return v;
+    };
+    const auto down = Play(turning, 1.0f, KeyCode::LeftArrow);
+    ASSERT_TRUE(down);
+    for (; t < goneAt; t += kFrame) {
+        human->Look(turning(t), t);
+        ASSERT_TRUE(human->Holds(KeyCode::LeftArrow)) << "let go at " << t << " with the arrow still shown";
+    }
+    Play(turning, goneAt + 0.30f + 0.1f + 2 * kFrame);
+    EXPECT_FALSE(human->Holds(KeyCode::LeftArrow));
+    EXPECT_FALSE(human->Holds(KeyCode::RightArrow));
+}
+
 TEST_F(HumanRiderTest, StartsRidesOnAndLetsGoWhenTheRideIsOver) {
     Human();
     auto start = [](float) {
