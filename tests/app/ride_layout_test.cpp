@@ -50,8 +50,9 @@ const std::vector<std::vector<const char*>> kControlGroups = {
     {"PauseButton", "RidingControls/GearUpButton", "RidingControls/GearDownButton", "RidingControls/JumpButton",
      "SteeringSlider", "LeftButton", "RightButton"},
     {"PausePanel/ResumeButton", "PausePanel/SoundButton", "PausePanel/RestartButton", "PausePanel/HomeButton"},
-    {"LevelCompletePanel/HomeButton", "LevelCompletePanel/RestartButton", "LevelCompletePanel/NextButton"},
-    {"LevelFailPanel/HomeButton", "LevelFailPanel/RestartButton"},
+    {"LevelCompletePanel/HomeButton", "LevelCompletePanel/RestartButton", "LevelCompletePanel/ReplayButton",
+     "LevelCompletePanel/NextButton"},
+    {"LevelFailPanel/HomeButton", "LevelFailPanel/ReplayButton", "LevelFailPanel/RestartButton"},
     {"ChapterUnlockedPanel/OkButton"},
 };
 
@@ -380,6 +381,34 @@ TEST_P(RideLayout, TheCoursePlanShowsTheCourseClearOfEveryControl) {
 }
 
 // Switched off in the settings screen, the plan is not shown in the next ride.
+// The ride's controls and its plan stay on screen, dimmed, beneath a result panel: none of the
+// panel's buttons lies over one of them.
+TEST_P(RideLayout, TheResultPanelsButtonsKeepClearOfTheRideControlsBeneath) {
+    EnterRide(1);
+    const char* beneath[] = {"PauseButton",   "RidingControls/GearUpButton", "RidingControls/GearDownButton",
+                             "RidingControls/JumpButton", "SteeringSlider", "LeftButton", "RightButton",
+                             "CoursePlan"};
+    for (const char* panel : {"LevelCompletePanel", "LevelFailPanel"}) {
+        SCOPED_TRACE(panel);
+        GameObject* root = Find(panel);
+        ASSERT_NE(root, nullptr);
+        root->SetActive(true);
+        Frames(1);
+        std::vector<Button*> buttons;
+        root->GetComponentsInChildren<Button>(buttons);
+        ASSERT_GE(buttons.size(), 3u);
+        for (const Button* button : buttons) {
+            const Rect r = button->GetComponent<RectTransform>()->screenRect();
+            for (const char* name : beneath) {
+                GameObject* go = Find(name);
+                if (!go || !go->activeInHierarchy()) continue;
+                EXPECT_FALSE(r.Overlaps(ScreenRectOf(name))) << button->gameObject()->name() << " over " << name;
+            }
+        }
+        root->SetActive(false);
+    }
+}
+
 TEST_P(RideLayout, TheCoursePlanCanBeSwitchedOff) {
     Store::SetInt(StoredKeys::kCoursePlan, 0);
     Store::Save();

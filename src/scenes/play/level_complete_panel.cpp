@@ -12,10 +12,10 @@
 LevelCompletePanel BuildLevelCompletePanel(const Component* canvas, GameUI* ui, RideReplay* replay) {
     ResultPanel won = BuildResultPanel(canvas, "LevelCompletePanel", "Level complete",
                                        {{"TimeTaken", -300, "Time"}, {"Penalties", 0, "Penalties"}, {"CashEarned", 300, "Cash"}},
-                                       {{"HomeButton", -345, "Home", WeakCall(ui, &GameUI::Home)},
-                                        {"RestartButton", -115, "Restart", WeakCall(ui, &GameUI::Restart)},
-                                        {"ReplayButton", 115, "Replay", WeakCall(replay, &RideReplay::Play)},
-                                        {"NextButton", 345, "Next", WeakCall(ui, &GameUI::Next)}});
+                                       {{"HomeButton", -285, "Home", WeakCall(ui, &GameUI::Home)},
+                                        {"RestartButton", -95, "Restart", WeakCall(ui, &GameUI::Restart)},
+                                        {"ReplayButton", 95, "Replay", WeakCall(replay, &RideReplay::Play)},
+                                        {"NextButton", 285, "Next", WeakCall(ui, &GameUI::Next)}});
     auto* complete = won.root->gameObject()->AddComponent<LevelCompleteUI>();
     complete->timeLabel = won.values[0];
     complete->penaltiesLabel = won.values[1];

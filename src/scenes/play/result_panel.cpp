@@ -18,6 +18,9 @@ constexpr int kTitleSize = 42;
 constexpr float kValuesY = 73;
 constexpr float kButtonsY = -112;
 constexpr Vector2 kButtonSize{200, 64};
+// A row of four is narrower, so that on a phone held sideways it stays between the course plan
+// (bottom left) and the gear buttons (right), which stay on screen beneath the panel.
+constexpr Vector2 kNarrowButtonSize{170, 64};
 
 // "Time 00 : 17": the caption ends just left of `x`, the value starts just right of it.
 Text* InlineValue(const Component* parent, const char* name, float x, const char* caption) {
@@ -35,8 +38,9 @@ ResultPanel BuildResultPanel(const Component* canvas, const char* name, const ch
     UiBuild::Label(panel.root, "Title", UiAnchors::Center(), {0, kTitleY}, {700, 46}, title, kTitleSize);
     for (const ResultValue& v : values)
         panel.values.push_back(InlineValue(panel.root, v.name, v.x, v.caption));
+    const Vector2 size = buttons.size() > 3 ? kNarrowButtonSize : kButtonSize;
     for (const ResultButton& b : buttons)
         panel.buttons.push_back(
-            ClickButton(panel.root, b.name, UiAnchors::Center(), {b.x, kButtonsY}, kButtonSize, b.label, b.action));
+            ClickButton(panel.root, b.name, UiAnchors::Center(), {b.x, kButtonsY}, size, b.label, b.action));
     return panel;
 }
