@@ -145,6 +145,9 @@ private:
 // Creates `folder` and its missing parents and makes the new directory entries durable, so that a
 // first save survives a power cut together with the folder that holds it. On failure says why.
 bool MakeFolderDurably(const std::filesystem::path& folder, std::string& error);
+// Syncs `folder` itself, so that a file just made or renamed in it survives a power cut (best
+// effort: a folder that cannot be opened is left as it is).
+void SyncFolder(const std::filesystem::path& folder);
 
 // The user's data folder: `flagValue` when given, else $CLEARROUND_DATA_DIR, else
 // $XDG_DATA_HOME/clearround, else ~/.local/share/clearround. Empty values count as not given, and a

@@ -46,13 +46,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 }  // namespace
 
 void DataFiles::Install(const fs::path& folder) { Folder() = folder; }
