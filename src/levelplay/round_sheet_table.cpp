@@ -87,6 +87,16 @@ void RoundSheetTable::Fill() {
             rows_[i][c]->text = cells[c];
             rows_[i][c]->color = color;
         }
+        // A take-off without seconds ("on the point", "no take-off") runs on over the empty
+        // seconds cell instead of wrapping onto the row below.
+        if (RectTransform* r = rows_[i][RoundSheetText::TakeOff]->GetComponent<RectTransform>()) {
+            const float narrow = kShares[RoundSheetText::TakeOff] * blockWidth;
+            const float wide = narrow + kShares[RoundSheetText::TakeOffSeconds] * blockWidth;
+            const float width = cells[RoundSheetText::TakeOffSeconds].empty() ? wide : narrow;
+            const float left = r->anchoredPosition().x - 0.5f * r->sizeDelta().x;
+            r->SetAnchoredPosition({left + 0.5f * width, r->anchoredPosition().y});
+            r->SetSizeDelta({width, r->sizeDelta().y});
+        }
     }
     if (hint_) hint_->text = std::to_string(page_ + 1) + "/" + std::to_string(pages()) + " >";
 }

@@ -223,6 +223,11 @@ TEST_P(SheetOnScreen, TheLongestCoursesTableFitsTheScreenClearOfTheButtons) {
     table->NextPage();
     ASSERT_NE(table->Cell(1, RoundSheetText::Outcome), nullptr);
     EXPECT_EQ(table->Cell(1, RoundSheetText::Outcome)->text, "knocked");
+    // Words without seconds ("no take-off", "on the point") run on over the empty seconds cell
+    // instead of wrapping onto the row below.
+    EXPECT_EQ(table->Cell(1, RoundSheetText::TakeOffSeconds)->text, "");
+    EXPECT_GE(table->Cell(1, RoundSheetText::TakeOff)->rectTransform()->screenRect().xMax(),
+              table->Cell(1, RoundSheetText::TakeOffSeconds)->rectTransform()->screenRect().xMax() - 0.5f);
     const float scale = panel->GetComponent<RectTransform>()->canvas()->scaleFactor();
     std::vector<Button*> buttons;
     panel->GetComponentsInChildren<Button>(buttons);
