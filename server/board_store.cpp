@@ -52,11 +52,15 @@ local n = redis.call('INCR', KEYS[4])
 if n == 1 then redis.call('EXPIRE', KEYS[4], ARGV[8]) end
 if n > tonumber(ARGV[7]) then return {'limited', ''} end
 redis.call('PERSIST', KEYS[1])
-redis.call('ZADD', KEYS[5], 'GT', ARGV[3], ARGV[1])
+-- The all-time best is read first: a report below it leaves the set alone (as ZADD GT would).
+local best = redis.call('ZSCORE', KEYS[5], ARGV[1])
+if not best or tonumber(best) < tonumber(ARGV[3]) then
+  redis.call('ZADD', KEYS[5], 'GT', ARGV[3], ARGV[1])
+  best = ARGV[3]
+end
 -- A day's and a week's set get their expiry with each new member (the first makes the set).
 if redis.call('ZADD', KEYS[6], 'GT', ARGV[3], ARGV[1]) == 1 then redis.call('EXPIRE', KEYS[6], ARGV[4]) end
 if redis.call('ZADD', KEYS[7], 'GT', ARGV[3], ARGV[1]) == 1 then redis.call('EXPIRE', KEYS[7], ARGV[5]) end
-local best = redis.call('ZSCORE', KEYS[5], ARGV[1])
 local record = ARGV[3] .. ' ' .. best
 redis.call('SET', KEYS[3], record, 'EX', ARGV[6])
 return {'stored', record}
@@ -67,7 +71,7 @@ return {'stored', record}
 //   ARGV: player id, token hash, last index of the page
 const LuaScript kPageScript(std::string(kAuthorised) + R"LUA(
 if not authorised() then return {'unauthorised'} end
-local range = redis.call('ZREVRANGE', KEYS[3], 0, ARGV[3], 'WITHSCORES')
+local range = redis.call('ZREVRANGE', KEYS[3], '0', ARGV[3], 'WITHSCORES')
 local own = redis.call('ZSCORE', KEYS[3], ARGV[1])
 if not own then return {'ok', range} end
 return {'ok', range, own, redis.call('ZCOUNT', KEYS[3], '(' .. own, '+inf')}
