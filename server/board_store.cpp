@@ -66,12 +66,14 @@ redis.call('SET', KEYS[3], record, 'EX', ARGV[6])
 return {'stored', record}
 )LUA");
 
-// A page in one step: the top of the board, the caller's score and how many are above it.
+// A page in one step: the top of the board, the caller's score and how many are above it. The top
+// comes back as one text, "id score id score ...", which costs Redis and the service far less
+// than an array of two entries a place (player ids hold no spaces).
 //   KEYS: token key, older token hash, board
 //   ARGV: player id, token hash, last index of the page
 const LuaScript kPageScript(std::string(kAuthorised) + R"LUA(
 if not authorised() then return {'unauthorised'} end
-local range = redis.call('ZREVRANGE', KEYS[3], '0', ARGV[3], 'WITHSCORES')
+local range = table.concat(redis.call('ZREVRANGE', KEYS[3], '0', ARGV[3], 'WITHSCORES'), ' ')
 local own = redis.call('ZSCORE', KEYS[3], ARGV[1])
 if not own then return {'ok', range} end
 return {'ok', range, own, redis.call('ZCOUNT', KEYS[3], '(' .. own, '+inf')}
@@ -286,14 +288,20 @@ PageOutcome BoardStore::ReadPage(const redisReply* r) {
         out.authorised = false;
         return out;
     }
-    if (kind != "ok" || r->elements < 2 || r->element[1]->type != REDIS_REPLY_ARRAY) {
+    if (kind != "ok" || r->elements < 2 || r->element[1]->type != REDIS_REPLY_STRING) {
         throw RedisError("unexpected answer to the page script");
     }
-    const redisReply* range = r->element[1];
-    for (size_t i = 0; i + 1 < range->elements; i += 2) {
+    const std::string_view range(r->element[1]->str, r->element[1]->len);
+    out.scores.reserve(static_cast<size_t>(std::count(range.begin(), range.end(), ' ') + 1) / 2);
+    for (size_t at = 0; at < range.size();) {
+        const size_t idEnd = range.find(' ', at);
+        if (idEnd == std::string_view::npos) throw RedisError("unexpected answer to the page script");
+        size_t scoreEnd = range.find(' ', idEnd + 1);
+        if (scoreEnd == std::string_view::npos) scoreEnd = range.size();
         RankedScore s;
-        s.playerId = Text(range->element[i]);
-        s.score = ParseInt(Text(range->element[i + 1]));
+        s.playerId = std::string(range.substr(at, idEnd - at));
+        s.score = ParseInt(std::string(range.substr(idEnd + 1, scoreEnd - idEnd - 1)));
+        at = scoreEnd + 1;
         // The page starts at the top, so every higher score is above this one on it.
         s.rank = (!out.scores.empty() && out.scores.back().score == s.score) ? out.scores.back().rank
                                                                              : static_cast<int64_t>(out.scores.size()) + 1;
