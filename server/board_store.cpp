@@ -1,6 +1,7 @@
 #include "board_store.h"
 
 #include <hiredis/hiredis.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -172,9 +174,17 @@ LuaScript::LuaScript(std::string text) : body(std::move(text)) {
 }
 
 std::string Sha256Hex(const std::string& text) {
-    unsigned char d[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), d);
-    return Hex(d, sizeof d);
+    // Every call with a token hashes it: the digest is looked up once, and each thread keeps its
+    // context (the one-shot SHA256() looks the algorithm up, under a lock, on every call).
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!sha256 || !ctx || EVP_DigestInit_ex(ctx.get(), sha256, nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), text.data(), text.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), d, &n) != 1) {
+        throw std::runtime_error("cannot hash a token");
+    }
+    return Hex(d, n);
 }
 
 std::optional<Credentials> Credentials::FromToken(const std::string& token) {
