@@ -1,7 +1,7 @@
 // Load on the shared leaderboard service, on this machine only (loopback and a Unix socket).
 //
 //   bench_board_load [--seconds 20] [--players 2000] [--connections 64] [--instances 2]
-//                    [--idle 5000] [--everysec 1] [--restart 1]
+//                    [--loops 2] [--client-threads 2] [--idle 5000] [--everysec 1] [--restart 1]
 //   bench_board_load --failover 1 [--seconds 10] [--players 2000] [--connections 64]
 //   bench_board_load --board-exe PATH --before 1 [--idle 0] ...   (a build of the service from
 //                    before its event loops, which knows only --rate-limit and --threads, for the
@@ -171,6 +171,8 @@ int main(int argc, char** argv) {
     const int connections = std::clamp(Flag(argc, argv, "--connections", 64), 1, 2000);
     const int instances = std::clamp(Flag(argc, argv, "--instances", 2), 1, 8);
     const int idle = std::clamp(Flag(argc, argv, "--idle", 5000), 0, 15000);
+    const int loops = std::clamp(Flag(argc, argv, "--loops", 2), 1, 16);  // event loops an instance
+    const int clientThreads = std::clamp(Flag(argc, argv, "--client-threads", 2), 1, 16);
     const bool everysec = Flag(argc, argv, "--everysec", 0) != 0;
     const bool restart = Flag(argc, argv, "--restart", 0) != 0;
     const char* fsyncMode = everysec ? "everysec" : "always";
@@ -191,14 +193,16 @@ int main(int argc, char** argv) {
             exe, redis.address(), std::vector<std::string>{kBoard},
             before ? std::vector<std::string>{"--rate-limit", "1000000", "--threads", std::to_string(connections + 14)}
                    : std::vector<std::string>{"--rate-limit", "1000000", "--registration-limit", "100000000", "--loops",
-                                              "2", "--max-connections", "20000", "--idle-seconds", "3600"}));
+                                              std::to_string(loops), "--max-connections", "20000", "--idle-seconds",
+                                              "3600"}));
         boards.back()->Start();
         ports.push_back(boards.back()->port());
     }
     if (before) std::printf("service: %s (before its event loops)\n", exe.c_str());
-    std::printf("clearround-board load: %u cores, %d s a phase, %d players, %d connections over %d instances, "
-                "%d idle connections, appendfsync %s\n",
-                std::thread::hardware_concurrency(), seconds, playersWanted, connections, instances, idle, fsyncMode);
+    std::printf("clearround-board load: %u cores, %d s a phase, %d players, %d connections over %d instances "
+                "(%d loops each, %d client threads), %d idle connections, appendfsync %s\n",
+                std::thread::hardware_concurrency(), seconds, playersWanted, connections, instances, loops, clientThreads,
+                idle, fsyncMode);
 
     const auto t0 = Clock::now();
     std::vector<LoadPlayer> players = RegisterPlayers(ports, playersWanted, connections);
@@ -208,7 +212,7 @@ int main(int argc, char** argv) {
                 playersWanted / regSeconds, static_cast<long>(missing));
     if (missing) return 1;
 
-    LoadClient load(ports, kBoard, players, connections);
+    LoadClient load(ports, kBoard, players, connections, clientThreads);
     std::vector<LoadAcked> acked;
     long failures = 0;
     auto phase = [&](const char* name, const std::function<void()>& halfway) {

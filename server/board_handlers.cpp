@@ -80,6 +80,22 @@ std::optional<std::pair<std::string, std::string>> BoardPath(const std::string& 
 
 }  // namespace
 
+namespace {
+// What the log lines of a request name, kept for its replies: built once a request and shared by
+// its reply handlers, so that a request that goes well builds no log text.
+struct Trail {
+    std::string what;    // "POST /v1/boards/<board>/reports"
+    std::string peer;    // the client's address
+    std::string player;  // the player the token claims to be, once read
+
+    std::string From() const { return what + " from " + peer; }
+    // The log names the player a wrong token claims to be, never the token.
+    std::string WrongToken() const {
+        return "401 " + From() + ": wrong token" + (bv::LooksLikePlayerId(player) ? " for player " + player : std::string());
+    }
+};
+}  // namespace
+
 // One request on its way: what it asked, and how to answer it.
 struct BoardHandlers::Call {
     const HttpRequest& req;
@@ -87,6 +103,7 @@ struct BoardHandlers::Call {
     RedisLink& redis;
     BoardHandlers::Respond respond;
     const BoardHandlers& handlers;
+    std::shared_ptr<Trail> trail;
 
     void Answer(HttpResponse r) const { respond(std::move(r)); }
     void Refuse(int status, const std::string& message, const std::string& player = {}, int retryAfter = 0) const {
@@ -100,16 +117,16 @@ struct BoardHandlers::Call {
     // runs read with the reply. It outlives the request, so it copies what it logs.
     template <typename Read>
     RedisLink::Done Then(Read read) const {
-        return [respond = respond, what = req.method + " " + req.path, &h = handlers, read](
-                   const redisReply* reply, const std::string& unavailable) {
+        return [respond = respond, trail = trail, &h = handlers, read](const redisReply* reply,
+                                                                        const std::string& unavailable) {
             if (!reply) {
-                h.LogUnavailable("503 " + what + ": " + unavailable);
+                h.LogUnavailable("503 " + trail->what + ": " + unavailable);
                 return respond(Error(503, "the leaderboard's store cannot be reached; try again later"));
             }
             try {
                 read(reply, respond);
             } catch (const std::exception& e) {
-                h.Log("500 " + what + ": " + e.what());
+                h.Log("500 " + trail->what + ": " + e.what());
                 respond(Error(500, "internal error"));
             }
         };
@@ -170,7 +187,8 @@ void BoardHandlers::Handle(const HttpRequest& req, const std::string& peer, Redi
         r.preflight = true;
         return respond(std::move(r));
     }
-    const Call call{req, peer, redis, std::move(respond), *this};
+    const Call call{req, peer, redis, std::move(respond), *this,
+                    std::make_shared<Trail>(Trail{req.method + " " + req.path, peer, {}})};
     try {
         const auto board = BoardPath(req.path);
         const bool known = req.path == "/v1/players" || req.path == "/v1/players/me/name" ||
@@ -205,13 +223,6 @@ void BoardHandlers::Handle(const HttpRequest& req, const std::string& peer, Redi
     }
 }
 
-namespace {
-// The log names the player a wrong token claims to be, never the token.
-std::string Claimed(const Credentials& who) {
-    return bv::LooksLikePlayerId(who.playerId) ? " for player " + who.playerId : std::string();
-}
-}  // namespace
-
 void BoardHandlers::Register(const Call& call) const {
     const std::string name = bv::RegistrationName(call.req.body);
     auto made = std::make_shared<Registration>();
@@ -243,11 +254,11 @@ void BoardHandlers::SetName(const Call& call, const Credentials& who) const {
     const json doc = bv::ParseObject(call.req.body);
     const std::string name = bv::Name(doc, "name");
     BoardStore::Call script = store_.SetName(who, name);
-    const std::string refused = "401 " + call.req.method + " " + call.req.path + " from " + call.peer + ": wrong token" + Claimed(who);
+    call.trail->player = who.playerId;
     call.redis.Script(*script.script, std::move(script.keysAndArgs),
-                      call.Then([this, id = who.playerId, name, refused](const redisReply* r, const Respond& respond) {
+                      call.Then([this, id = who.playerId, name, trail = call.trail](const redisReply* r, const Respond& respond) {
                           if (!BoardStore::ReadSetName(r)) {
-                              Log(refused);
+                              Log(trail->WrongToken());
                               return respond(Error(401, "the token is not valid"));
                           }
                           respond(Json(200, json{{"id", id}, {"name", name}}));
@@ -259,24 +270,22 @@ void BoardHandlers::Report(const Call& call, const Credentials& who, const std::
     const std::string reportId = bv::ReportId(doc);
     const int64_t score = bv::Score(doc);
     BoardStore::Call script = store_.Report(who, board, reportId, score);
-    const std::string what = call.req.method + " " + call.req.path + " from " + call.peer;
-    const std::string refused = "401 " + what + ": wrong token" + Claimed(who);
-    const std::string limited = "429 " + what + " player " + who.playerId + ": more than " +
-                                std::to_string(store_.reportsPerMinute()) + " reports this minute";
+    call.trail->player = who.playerId;
     RedisLink& redis = call.redis;
     // A primary without replicas has nobody a failover could promote: its own append-only file
     // holds the report, and a replica that joins later copies it.
     const int wait = primary_.replicas() > 0 ? replicaWaitMs_ : 0;
     call.redis.Script(
         *script.script, std::move(script.keysAndArgs),
-        call.Then([this, reportId, refused, limited, &redis, wait, what](const redisReply* r, const Respond& respond) {
+        call.Then([this, reportId, &redis, wait, trail = call.trail](const redisReply* r, const Respond& respond) {
             const ReportOutcome out = BoardStore::ReadReport(r);
             if (out.kind == ReportOutcome::Kind::Unauthorised) {
-                Log(refused);
+                Log(trail->WrongToken());
                 return respond(Error(401, "the token is not valid"));
             }
             if (out.kind == ReportOutcome::Kind::RateLimited) {
-                Log(limited);
+                Log("429 " + trail->From() + " player " + trail->player + ": more than " +
+                    std::to_string(store_.reportsPerMinute()) + " reports this minute");
                 return respond(Error(429, "too many reports; at most " + std::to_string(store_.reportsPerMinute()) +
                                               " a minute",
                                      60));
@@ -289,9 +298,9 @@ void BoardHandlers::Report(const Call& call, const Credentials& who, const std::
             // Acknowledged only once a replica holds it, so a failover cannot lose it. A repeat is
             // waited for too: its first answer may never have reached a replica.
             redis.Command({"WAIT", "1", std::to_string(wait)},
-                          [this, ok = std::move(ok), respond, what](const redisReply* w, const std::string& unavailable) {
+                          [this, ok = std::move(ok), respond, trail](const redisReply* w, const std::string& unavailable) {
                               if (!w || w->type != REDIS_REPLY_INTEGER || w->integer < 1) {
-                                  LogUnavailable("503 " + what + ": no replica confirmed the report" +
+                                  LogUnavailable("503 " + trail->From() + ": no replica confirmed the report" +
                                       (unavailable.empty() ? "" : " (" + unavailable + ")"));
                                   return respond(Error(503, "the report is not yet safely stored; try again later"));
                               }
@@ -304,12 +313,12 @@ void BoardHandlers::Page(const Call& call, const Credentials& who, const std::st
     const Span span = bv::SpanOf(call.req.param("span"));
     const int count = bv::Count(call.req.param("count"));
     BoardStore::Call script = store_.Page(who, board, span, count);
-    const std::string refused = "401 " + call.req.method + " " + call.req.path + " from " + call.peer + ": wrong token" + Claimed(who);
+    call.trail->player = who.playerId;
     call.redis.Script(*script.script, std::move(script.keysAndArgs),
-                      call.Then([this, board, span, id = who.playerId, refused](const redisReply* r, const Respond& respond) {
+                      call.Then([this, board, span, trail = call.trail](const redisReply* r, const Respond& respond) {
                           PageOutcome page = BoardStore::ReadPage(r);
                           if (!page.authorised) {
-                              Log(refused);
+                              Log(trail->WrongToken());
                               return respond(Error(401, "the token is not valid"));
                           }
                           HttpResponse answer{200, "{\"board\":", 0};
@@ -317,7 +326,7 @@ void BoardHandlers::Page(const Call& call, const Credentials& who, const std::st
                           AppendString(answer.body, board);
                           answer.body += ",\"player\":";
                           if (page.own) {
-                              page.own->playerId = id;
+                              page.own->playerId = trail->player;
                               AppendEntry(answer.body, *page.own);
                           } else {
                               answer.body += "null";
@@ -338,12 +347,12 @@ void BoardHandlers::Profiles(const Call& call, const Credentials& who) const {
     const json doc = bv::ParseObject(call.req.body);
     std::vector<std::string> ids = bv::Ids(doc);
     BoardStore::Call script = store_.Names(who, ids);
-    const std::string refused = "401 " + call.req.method + " " + call.req.path + " from " + call.peer + ": wrong token" + Claimed(who);
+    call.trail->player = who.playerId;
     call.redis.Script(*script.script, std::move(script.keysAndArgs),
-                      call.Then([this, ids = std::move(ids), refused](const redisReply* r, const Respond& respond) {
+                      call.Then([this, ids = std::move(ids), trail = call.trail](const redisReply* r, const Respond& respond) {
                           const NamesOutcome names = BoardStore::ReadNames(r, ids);
                           if (!names.authorised) {
-                              Log(refused);
+                              Log(trail->WrongToken());
                               return respond(Error(401, "the token is not valid"));
                           }
                           json profiles = json::array();

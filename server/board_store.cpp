@@ -1,6 +1,7 @@
 #include "board_store.h"
 
 #include <hiredis/hiredis.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -52,22 +54,28 @@ local n = redis.call('INCR', KEYS[4])
 if n == 1 then redis.call('EXPIRE', KEYS[4], ARGV[8]) end
 if n > tonumber(ARGV[7]) then return {'limited', ''} end
 redis.call('PERSIST', KEYS[1])
-redis.call('ZADD', KEYS[5], 'GT', ARGV[3], ARGV[1])
+-- The all-time best is read first: a report below it leaves the set alone (as ZADD GT would).
+local best = redis.call('ZSCORE', KEYS[5], ARGV[1])
+if not best or tonumber(best) < tonumber(ARGV[3]) then
+  redis.call('ZADD', KEYS[5], 'GT', ARGV[3], ARGV[1])
+  best = ARGV[3]
+end
 -- A day's and a week's set get their expiry with each new member (the first makes the set).
 if redis.call('ZADD', KEYS[6], 'GT', ARGV[3], ARGV[1]) == 1 then redis.call('EXPIRE', KEYS[6], ARGV[4]) end
 if redis.call('ZADD', KEYS[7], 'GT', ARGV[3], ARGV[1]) == 1 then redis.call('EXPIRE', KEYS[7], ARGV[5]) end
-local best = redis.call('ZSCORE', KEYS[5], ARGV[1])
 local record = ARGV[3] .. ' ' .. best
 redis.call('SET', KEYS[3], record, 'EX', ARGV[6])
 return {'stored', record}
 )LUA");
 
-// A page in one step: the top of the board, the caller's score and how many are above it.
+// A page in one step: the top of the board, the caller's score and how many are above it. The top
+// comes back as one text, "id score id score ...", which costs Redis and the service far less
+// than an array of two entries a place (player ids hold no spaces).
 //   KEYS: token key, older token hash, board
 //   ARGV: player id, token hash, last index of the page
 const LuaScript kPageScript(std::string(kAuthorised) + R"LUA(
 if not authorised() then return {'unauthorised'} end
-local range = redis.call('ZREVRANGE', KEYS[3], 0, ARGV[3], 'WITHSCORES')
+local range = table.concat(redis.call('ZREVRANGE', KEYS[3], '0', ARGV[3], 'WITHSCORES'), ' ')
 local own = redis.call('ZSCORE', KEYS[3], ARGV[1])
 if not own then return {'ok', range} end
 return {'ok', range, own, redis.call('ZCOUNT', KEYS[3], '(' .. own, '+inf')}
@@ -166,9 +174,17 @@ LuaScript::LuaScript(std::string text) : body(std::move(text)) {
 }
 
 std::string Sha256Hex(const std::string& text) {
-    unsigned char d[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), d);
-    return Hex(d, sizeof d);
+    // Every call with a token hashes it: the digest is looked up once, and each thread keeps its
+    // context (the one-shot SHA256() looks the algorithm up, under a lock, on every call).
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!sha256 || !ctx || EVP_DigestInit_ex(ctx.get(), sha256, nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), text.data(), text.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), d, &n) != 1) {
+        throw std::runtime_error("cannot hash a token");
+    }
+    return Hex(d, n);
 }
 
 std::optional<Credentials> Credentials::FromToken(const std::string& token) {
@@ -282,14 +298,20 @@ PageOutcome BoardStore::ReadPage(const redisReply* r) {
         out.authorised = false;
         return out;
     }
-    if (kind != "ok" || r->elements < 2 || r->element[1]->type != REDIS_REPLY_ARRAY) {
+    if (kind != "ok" || r->elements < 2 || r->element[1]->type != REDIS_REPLY_STRING) {
         throw RedisError("unexpected answer to the page script");
     }
-    const redisReply* range = r->element[1];
-    for (size_t i = 0; i + 1 < range->elements; i += 2) {
+    const std::string_view range(r->element[1]->str, r->element[1]->len);
+    out.scores.reserve(static_cast<size_t>(std::count(range.begin(), range.end(), ' ') + 1) / 2);
+    for (size_t at = 0; at < range.size();) {
+        const size_t idEnd = range.find(' ', at);
+        if (idEnd == std::string_view::npos) throw RedisError("unexpected answer to the page script");
+        size_t scoreEnd = range.find(' ', idEnd + 1);
+        if (scoreEnd == std::string_view::npos) scoreEnd = range.size();
         RankedScore s;
-        s.playerId = Text(range->element[i]);
-        s.score = ParseInt(Text(range->element[i + 1]));
+        s.playerId = std::string(range.substr(at, idEnd - at));
+        s.score = ParseInt(std::string(range.substr(idEnd + 1, scoreEnd - idEnd - 1)));
+        at = scoreEnd + 1;
         // The page starts at the top, so every higher score is above this one on it.
         s.rank = (!out.scores.empty() && out.scores.back().score == s.score) ? out.scores.back().rank
                                                                              : static_cast<int64_t>(out.scores.size()) + 1;

@@ -42,7 +42,7 @@ PrimaryLocator::~PrimaryLocator() {
 
 std::optional<RedisAddress> PrimaryLocator::Primary(uint64_t* generation) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (generation) *generation = generation_;
+    if (generation) *generation = generation_.load(std::memory_order_relaxed);
     return primary_;
 }
 
@@ -96,7 +96,7 @@ bool PrimaryLocator::Refresh() {
         if (found && found != primary_) {
             if (log_) log_("primary: " + found->text() + " (named by the sentinels)");
             primary_ = found;
-            ++generation_;
+            generation_.fetch_add(1, std::memory_order_release);
         }
     }
     if (watchReplicas_) CountReplicas();

@@ -31,6 +31,8 @@ public:
     // The primary now, or nothing while no sentinel names one; generation changes with each new
     // answer, so a loop can tell that its connection goes to a former primary.
     std::optional<RedisAddress> Primary(uint64_t* generation = nullptr) const;
+    // The generation alone, without the lock: what a loop checks before each command.
+    uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
     // A loop lost the primary or was told it is a replica: ask the sentinels again now.
     void Suspect();
     // Asks the sentinels (and counts the replicas) once, now, on the calling thread; true when a
@@ -55,7 +57,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<RedisAddress> primary_;
-    uint64_t generation_ = 1;
+    std::atomic<uint64_t> generation_{1};  // written under mutex_
     bool suspect_ = false;
     bool stop_ = false;
     std::thread watcher_;

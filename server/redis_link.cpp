@@ -35,6 +35,9 @@ RedisLink::~RedisLink() {
 }
 
 bool RedisLink::Ready(std::string& why) {
+    // The common case, a live connection to the current primary, takes neither the locator's lock
+    // nor a copy of its address.
+    if (ac_ && primary_.generation() == generation_) return true;
     uint64_t generation = 0;
     const auto where = primary_.Primary(&generation);
     if (ac_ && generation != generation_) {

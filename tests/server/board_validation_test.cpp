@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
+#include "board_store.h"
 #include "redis_address.h"
 
 namespace {
@@ -71,6 +75,23 @@ TEST(BoardValidation, LimitsAreInclusiveAndDefaultsApply) {
     EXPECT_EQ(bv::SpanOf(nullptr), Span::AllTime);
     EXPECT_EQ(bv::SpanOf(&week), Span::Week);
     EXPECT_EQ(bv::Ids(json{{"ids", json::array()}}).size(), 0u);
+}
+
+TEST(Credentials, TokenHashIsTheSha256OfTheWholeToken) {
+    // Known answers, and the same digest again on this thread and on another one (each keeps its
+    // own hashing context).
+    EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    std::string other;
+    std::thread([&] { other = Sha256Hex("abc"); }).join();
+    EXPECT_EQ(other, Sha256Hex("abc"));
+
+    const auto c = Credentials::FromToken("p-1_x.secret");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->playerId, "p-1_x");
+    EXPECT_EQ(c->tokenHash, Sha256Hex("p-1_x.secret"));
+    for (const char* bad : {"nodot", ".secret", "p 1.secret", "p\"1.secret"}) EXPECT_FALSE(Credentials::FromToken(bad)) << bad;
 }
 
 TEST(RedisAddress, IsReadStrictly) {
