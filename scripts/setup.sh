@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libbullet-dev nlohmann-json3-dev
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev fonts-dejavu-core
@@ -22,10 +22,9 @@ if [ "${1:-}" = "fuzz" ]; then
 fi
 
 # `setup.sh web`: also what the web version (scripts/web.sh) and its browser tests need: Emscripten
-# with the JavaScript parser its optimiser loads, Chromium, and ccache (the web build keeps the
-# game's objects in its cache).
+# with the JavaScript parser its optimiser loads, and Chromium.
 if [ "${1:-}" = "web" ]; then
-  PACKAGES+=(emscripten node-acorn chromium python3 ccache)
+  PACKAGES+=(emscripten node-acorn chromium python3)
 fi
 
 missing=()
