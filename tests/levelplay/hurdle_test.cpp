@@ -13,6 +13,7 @@ protected:
     void SetUp() override {
         StartRide();
         game->StartTimer();
+        AudioEngine::Get().ClearEvents();  // the ride's surroundings began with the set-up
     }
 };
 
@@ -139,27 +140,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, FinalJudgement,
 
 TEST_F(RideFixture, RidingTheCourseWithRealContacts) {
     UsePhysics();
-    LoadRide({.hurdles = 2});
-    // The horse's box stands on its root, as the horse package expects.
-    horseBody->transform().SetLocalPosition({0, 0.5f, 0});
-    for (size_t i = 0; i < hurdleObjects.size(); ++i) {
-        BoxCollider* gate = hurdleObjects[i]->AddComponent<BoxCollider>();
-        gate->isTrigger = true;
-        gate->size = {4, 6, 1};
-        for (size_t b = 0; b < 2; ++b) {
-            bars[i][b]->transform().SetLocalPosition({0, 0.5f + 0.5f * static_cast<float>(b), 0});
-            bars[i][b]->gameObject()->AddComponent<BoxCollider>()->size = {4, 0.1f, 0.1f};
-        }
-        // Out of reach from the ground, in reach on the way up.
-        pickUps[i]->transform().SetLocalPosition({0, 1.8f, -2});
-        pickUps[i]->AddComponent<SphereCollider>()->isTrigger = true;
-    }
+    // Fences across +z, as the scene builds them: trigger, wing stands, resting bars, and the
+    // pick-up floating on the approach.
+    LoadRide({.hurdles = 2, .heading = 0});
     horse->transform().SetPosition({0, 0, 10});
     rt.Frame(kStep);
     game->StartTimer();
 
-    // At a trot along +z: over hurdle 0 (z = 20), taking off at the gear's approach distance and
-    // through its pick-up on the way up; then straight into the bars of hurdle 1 (z = 40).
+    // At a trot along +z: through hurdle 0's pick-up and over the hurdle (z = 20), taking off at
+    // the gear's approach distance; then through hurdle 1's pick-up, which shows once hurdle 0 is
+    // entered, and straight into its bars (z = 40).
     Locomotion* legs = horse->GetComponent<Locomotion>();
     legs->SetGear(2, true);
     legs->steering.SetValue({0, 1});
@@ -169,7 +159,7 @@ TEST_F(RideFixture, RidingTheCourseWithRealContacts) {
         rt.Frame(kStep);
     }
     ASSERT_TRUE(jumped);
-    EXPECT_EQ(game->collectedCash, 100);
+    EXPECT_EQ(game->collectedCash, 200) << "each pick-up floats at the horse's chest on its approach";
     EXPECT_EQ(game->hurdlesCrossed, 2);
     EXPECT_EQ(game->penalties, 1);
     EXPECT_FALSE(hurdles[1]) << "hurdle 1 was judged knocked";
@@ -177,7 +167,7 @@ TEST_F(RideFixture, RidingTheCourseWithRealContacts) {
     EXPECT_TRUE(hurdles[0]->hurdleCleared);
     Run(1.0);
     EXPECT_TRUE(CompleteShown());
-    EXPECT_EQ(TextOf(completeCash), "50");
+    EXPECT_EQ(TextOf(completeCash), "150") << "200 less 50 for the knock";
 }
 
 // --- pick-ups ------------------------------------------------------------------------------------
@@ -189,7 +179,9 @@ protected:
 
 TEST_F(PickUpTest, TheHorseTakesTheTargetsPickUpOnceWhereItStood) {
     const Vector3 where = pickUps[0]->transform().position();
-    PickUp(0)->OnTriggerEnter(*horseBody);  // a child collider: the tag is on the horse's root
+    // A collider on a child of the horse: the tag is on the horse's root.
+    BoxCollider* part = GameObject::Create("Part", &horse->transform())->AddComponent<BoxCollider>();
+    PickUp(0)->OnTriggerEnter(*part);
     PickUp(0)->OnTriggerEnter(*horseBody);  // a second collider in the same step
     EXPECT_EQ(game->collectedCash, 100);
     rt.Frame(kStep);

@@ -19,6 +19,13 @@ class GuideTest : public RideFixture {
 protected:
     void SetUp() override {
         StartRide();
+        // The horse stands where a test puts it (the riding controls would drive it on), and the
+        // guide, which the scene raises a little, comes down onto the ground with the approach
+        // point it measures the closeness to.
+        horse->GetComponent<Locomotion>()->steering = Vector2Reference(Vector2{0, 0});
+        Vector3 at = guideObject->transform().position();
+        at.y = 0;
+        guideObject->transform().SetPosition(at);
         rt.Frame(kSnap);  // the guide took the horse on the first frame; it guides from this one
     }
 
@@ -174,7 +181,8 @@ TEST_F(RideFixture, TheGuideWaitsForTheHorseAndGuidesFromTheNextFrame) {
     EXPECT_EQ(guide->rider.get(), horse);
     EXPECT_EQ(guideObject->transform().position(), Vector3(7, 0, 7));
     rt.Frame(kSnap);
-    EXPECT_EQ(guideObject->transform().position(), Vector3(0, 0, 0));
+    const Vector3 at = horse->transform().position();
+    EXPECT_EQ(guideObject->transform().position(), Vector3(at.x, 0, at.z));
 }
 
 }  // namespace

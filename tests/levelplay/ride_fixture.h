@@ -1,18 +1,23 @@
 #pragma once
-// A small ride scene: two chapter environments, two horses and two riders, a course of a few
-// hurdles (each with a pick-up and two bars) along +z, a two-point waypoint path, the ride display
-// with both result panels, the jump guide and the level controller. The clock is stepped by hand.
+// A small ride, built by the game's own ride scene builder from a course and a stable of its own:
+// two horses and two riders, the ridden level's course of a few hurdles 20 m apart along +z with a
+// two-point waypoint path, and every other level a one-hurdle course. The members the tests read
+// are found in the built scene. The clock is stepped by hand.
 #include <gtest/gtest.h>
 
 #include "platform/ui_sprite_renderer.h"
 #include "platform/ui_text.h"
 #include "scenes/game_scenes.h"
+#include "scenes/scene_builders.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/scene_names.h"
 #include "common/stored_keys.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
@@ -37,11 +42,13 @@
 #include "shell/audio_manager.h"
 #include "shell/scene_loader.h"
 
-// The selected level's course.
+// The selected level's course, which the fixture lays out for the ride scene's builder.
 struct Course {
-    int hurdles = 3;
+    int hurdles = 3;  // 0: a level without fences
     int time = 120;
     int allowedPenalties = 1;
+    // Degrees about y: 270 turns each fence's right axis to +x, its approach coming in along -x.
+    float heading = 270;
 };
 
 class RideFixture : public ::testing::Test {
@@ -62,13 +69,14 @@ protected:
         audio->oh_no = SynthesizeClip(SynthKind::Dismay);
         audio->claps = SynthesizeClip(SynthKind::Applause);
         rt.RegisterScene("Home", [](Scene&) {});
-        rt.RegisterScene("PlayScene", [this](Scene&) { BuildObjects(); });
+        rt.RegisterScene("PlayScene", [this](Scene& scene) { BuildRide(scene); });
         rt.RegisterTemplate("SceneLoader", [](Scene&) {
             GameObject* loader = GameObject::Create("SceneLoader");
             loader->AddComponent<SceneLoader>();
             return loader;
         });
-        rt.RegisterTemplate("Sparkle", [](Scene&) { return GameObject::Create("Sparkle"); });
+        // The pick-ups' effect, reduced to an object the tests can find by name.
+        rt.RegisterTemplate(scene_names::kPickupEffectTemplate, [](Scene&) { return GameObject::Create("Sparkle"); });
     }
     ~RideFixture() override { ResetStatics(); }
 
@@ -173,116 +181,116 @@ protected:
     GameManager* game = nullptr;
 
 private:
-    static Ref<Text> Label(const char* name, GameObject* parent = nullptr) {
-        GameObject* go = parent ? GameObject::Create(name, &parent->transform()) : GameObject::Create(name);
-        return go->AddComponent<Text>();
+    static constexpr float kBarHeights[] = {0.3f, 0.55f, 0.8f, 1.05f, 1.3f};
+
+    // The course ridden: `course.hurdles` fences 20 m apart along +z, turned as `course.heading`
+    // says, and a two-point path far beyond the last fence, so that the runner never reaches its
+    // end unless a test rides there. A course without fences is built with one, which the level
+    // then leaves out (the builder needs a first fence to place the horses at).
+    CourseSpec RiddenSpec() const {
+        CourseSpec spec;
+        spec.name = "Ridden";
+        spec.time = course.time;
+        spec.allowedPenalties = course.allowedPenalties;
+        const int built = std::max(course.hurdles, 1);
+        for (int i = 0; i < built; ++i) {
+            HurdleSpec h;
+            h.position = {0, 0, 20.0f * static_cast<float>(i + 1)};
+            h.heading = course.heading;
+            h.bars.assign(std::begin(kBarHeights), std::end(kBarHeights));
+            spec.hurdles.push_back(h);
+        }
+        for (int j = 0; j < 2; ++j)
+            spec.waypoints.push_back({{0, 0, 20.0f * static_cast<float>(built + 3 + j)}, 1.0f});
+        return spec;
+    }
+    // Every other level's course: one fence behind the start, which must stay down.
+    static CourseSpec OtherSpec() {
+        CourseSpec spec;
+        spec.name = "Other";
+        HurdleSpec h;
+        h.position = {0, 0, -20};
+        h.bars.assign(std::begin(kBarHeights), std::end(kBarHeights));
+        spec.hurdles.push_back(h);
+        spec.waypoints.push_back({{0, 0, -40}, 1.0f});
+        return spec;
+    }
+    GameData RideData() const {
+        GameData data;
+        data.courses.courses.assign(static_cast<size_t>(CourseData::kMaxCourses), OtherSpec());
+        const int ridden = std::clamp(GameManager::LevelNo, 1, CourseData::kMaxCourses);
+        data.courses.courses[static_cast<size_t>(ridden - 1)] = RiddenSpec();
+        data.stable.horses = {{"Bramble", Color::white(), ""}, {"Juniper", Color::white(), ""}};
+        data.stable.riders = {{"Ada", Color::white(), 0, ""}, {"Bea", Color::white(), 100, ""}};
+        return data;
     }
 
-    void BuildObjects() {
-        environments = {GameObject::Create("Chapter1Scenery"), GameObject::Create("Chapter2Scenery")};
+    // The component of the built scene's object of that name.
+    template <class T>
+    static T* Part(const Scene& scene, const char* name) {
+        GameObject* go = scene.Find(name);
+        EXPECT_NE(go, nullptr) << name;
+        return go ? go->GetComponent<T>() : nullptr;
+    }
 
+    // Builds the ride as the game does, then finds what the tests read in it.
+    void BuildRide(Scene& scene) {
+        BuildPlayScene(scene, RideData());
+
+        game = Part<GameManager>(scene, "GameManager");
+        ASSERT_NE(game, nullptr);
+        environments.clear();
+        for (const Ref<GameObject>& e : game->chapters) environments.push_back(e.get());
         horses.clear();
+        for (const Ref<GameObject>& h : game->horses) horses.push_back(h.get());
         riders.clear();
-        for (int i = 0; i < 2; ++i) {
-            GameObject* h = GameObject::Create("Horse" + std::to_string(i));
-            h->SetTag("Animal");
-            h->AddComponent<Locomotion>();
-            GameObject::Create("Saddle", &h->transform())->AddComponent<Mount>();
-            h->SetActive(false);
-            horses.push_back(h);
-            GameObject* r = GameObject::Create("Rider" + std::to_string(i));
-            r->AddComponent<Rider>();
-            r->SetActive(false);
-            riders.push_back(r);
-        }
+        for (const Ref<GameObject>& r : game->riders) riders.push_back(r.get());
         horse = horses[static_cast<size_t>(HomeCamera::horseIndex)];
-        GameObject* body = GameObject::Create("Body", &horse->transform());
-        horseBody = body->AddComponent<BoxCollider>();
+        horseBody = horse->GetComponent<BoxCollider>();
+        chapterUnlocked = game->chapterUnlockedUI.get();
+        waypointPath = game->waypoints;
 
+        Level& ridden = game->levelsData[static_cast<size_t>(GameManager::LevelNo - 1)];
+        decoyHurdle = game->levelsData[GameManager::LevelNo == 1 ? 1 : 0].hurdles.front().get();
+        guide = Part<NavigationGuide>(scene, "JumpGuide");
+        ASSERT_NE(guide, nullptr);
+        guideObject = guide->gameObject();
+        indicator = guide->jumpIndicator.get();
+        if (course.hurdles == 0) {
+            ridden.hurdles.clear();
+            guide->currentHurdle = nullptr;
+        }
         hurdleObjects.clear();
         hurdles.clear();
         bars.clear();
         pickUps.clear();
-        Level selected;
-        selected.time = course.time;
-        selected.allowedPenalties = course.allowedPenalties;
-        for (int i = 0; i < course.hurdles; ++i) {
-            GameObject* h = GameObject::Create("Hurdle" + std::to_string(i));
-            h->transform().SetPosition({0, 0, 20.0f * static_cast<float>(i + 1)});
-            Hurdle* hurdle = h->AddComponent<Hurdle>();
-            std::vector<Ref<HurdlePipe>> pipes;
-            for (int b = 0; b < 2; ++b)
-                pipes.push_back(GameObject::Create("Bar" + std::to_string(b), &h->transform())->AddComponent<HurdlePipe>());
-            GameObject* pickUp = GameObject::Create("PowerUp", &h->transform());
-            pickUp->transform().SetLocalPosition({0, 1.5f, 0});
-            pickUp->AddComponent<PowerUp>()->pickupEffect = "Sparkle";
-            pickUp->SetActive(i == 0);
-            hurdle->powerUp = pickUp;
-            h->SetActive(false);
-            hurdleObjects.push_back(h);
+        for (const Ref<GameObject>& h : ridden.hurdles) {
+            hurdleObjects.push_back(h.get());
+            Hurdle* hurdle = h->GetComponent<Hurdle>();
             hurdles.push_back(hurdle);
-            bars.push_back(pipes);
-            pickUps.push_back(pickUp);
-            selected.hurdles.push_back(h);
+            std::vector<HurdlePipe*> found;
+            h->GetComponentsInChildren<HurdlePipe>(found, true);
+            bars.emplace_back(found.begin(), found.end());
+            pickUps.push_back(hurdle->powerUp);
         }
-
-        waypointPath = GameObject::Create("Waypoints");
         waypoints.clear();
-        for (int i = 0; i < 2; ++i)
-            waypoints.push_back(
-                GameObject::Create("Waypoint" + std::to_string(i), &waypointPath->transform())->AddComponent<JWayPoint>());
-        waypoints[0]->next = waypoints[1]->gameObject();
-        // The scene links the last point back to the first; the set-up must end the path there.
-        waypoints[1]->next = waypoints[0]->gameObject();
-        for (JWayPoint* w : waypoints) selected.waypoints.push_back(w->gameObject());
+        for (const Ref<GameObject>& w : ridden.waypoints) waypoints.push_back(w->GetComponent<JWayPoint>());
 
-        decoyHurdle = GameObject::Create("OtherLevelHurdle");
-        decoyHurdle->AddComponent<Hurdle>();
-        decoyHurdle->SetActive(false);
-        Level other;
-        other.hurdles.push_back(decoyHurdle);
-        other.waypoints.push_back(waypoints[0]->gameObject());
-
-        chapterUnlocked = GameObject::Create("ChapterUnlocked");
-        chapterUnlocked->SetActive(false);
-        pausePanel = GameObject::Create("Pause");
-        pausePanel->SetActive(false);
-
-        completePanel = GameObject::Create("LevelComplete");
-        completePanel->SetActive(false);
-        LevelCompleteUI* complete = completePanel->AddComponent<LevelCompleteUI>();
-        complete->cashLabel = completeCash = Label("Cash", completePanel);
-        complete->timeLabel = completeTime = Label("Time", completePanel);
-        complete->penaltiesLabel = completePenalties = Label("Penalties", completePanel);
-
-        failPanel = GameObject::Create("LevelFail");
-        failPanel->SetActive(false);
-        LevelFailUI* fail = failPanel->AddComponent<LevelFailUI>();
-        fail->allowedPenaltiesLabel = failAllowed = Label("Allowed", failPanel);
-        fail->yourPenaltiesLabel = failYours = Label("Yours", failPanel);
-
-        ui = GameObject::Create("HUD")->AddComponent<GameUI>();
-        ui->cashLabel = cashLabel = Label("HudCash");
-        ui->penaltiesLabel = penaltiesLabel = Label("HudPenalties");
-        ui->hurdlesLabel = hurdlesLabel = Label("HudHurdles");
-        ui->timeLabel = timeLabel = Label("HudTime");
-        ui->levelCompleteUI = complete;
-        ui->levelFailUI = fail;
-        ui->pauseUI = pausePanel;
-
-        guideObject = GameObject::Create("Guide");
-        indicator = GameObject::Create("JumpIndicator", &guideObject->transform())->AddComponent<SpriteRenderer>();
-        guide = guideObject->AddComponent<NavigationGuide>();
-        guide->jumpIndicator = indicator;
-        if (!hurdleObjects.empty()) guide->currentHurdle = hurdleObjects[0];
-
-        game = GameObject::Create("GameManager")->AddComponent<GameManager>();
-        game->chapterUnlockedUI = chapterUnlocked;
-        for (GameObject* e : environments) game->chapters.push_back(e);
-        for (GameObject* h : horses) game->horses.push_back(h);
-        for (GameObject* r : riders) game->riders.push_back(r);
-        game->levelsData.resize(10, other);
-        game->levelsData[static_cast<size_t>(GameManager::LevelNo - 1)] = selected;
-        game->waypoints = waypointPath;
+        ui = Part<GameUI>(scene, "RideCanvas");
+        ASSERT_NE(ui, nullptr);
+        cashLabel = ui->cashLabel;
+        penaltiesLabel = ui->penaltiesLabel;
+        hurdlesLabel = ui->hurdlesLabel;
+        timeLabel = ui->timeLabel;
+        pausePanel = ui->pauseUI.get();
+        LevelCompleteUI* complete = ui->levelCompleteUI.get();
+        completePanel = complete->gameObject();
+        completeCash = complete->cashLabel;
+        completeTime = complete->timeLabel;
+        completePenalties = complete->penaltiesLabel;
+        LevelFailUI* fail = ui->levelFailUI.get();
+        failPanel = fail->gameObject();
+        failAllowed = fail->allowedPenaltiesLabel;
+        failYours = fail->yourPenaltiesLabel;
     }
 };

@@ -14,11 +14,8 @@ class RideSoundsTest : public RideFixture {
 protected:
     void SetUp() override {
         StartRide({.hurdles = 0});
-        sounds = game->gameObject()->AddComponent<RideSounds>();
-        sounds->hoofbeat = SynthesizeClip(SynthKind::Hoofbeat);
-        sounds->meadowAmbience = SynthesizeClip(SynthKind::MeadowAmbience);
-        sounds->winSting = SynthesizeClip(SynthKind::WinSting);
-        sounds->loseSting = SynthesizeClip(SynthKind::LoseSting);
+        sounds = game->GetComponent<RideSounds>();
+        ASSERT_NE(sounds, nullptr) << "the ride scene gives the level controller its sounds";
         legs = horse->GetComponent<Locomotion>();
         legs->steering.SetValue({0, 1});
         rt.Frame(kStep);
