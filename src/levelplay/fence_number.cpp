@@ -14,7 +14,8 @@ int FenceNumber::StrokesOf(int digit) {
 void FenceNumber::LateUpdate() {
     const NavigationGuide* guide = NavigationGuide::Instance;
     const GameManager* game = GameManager::instance;
-    const bool next = guide && fence && guide->currentHurdle.get() == fence.get() && !(game && game->isGameOver);
+    const bool next = guide && fence && guide->currentHurdle.get() == fence.get() &&
+                      !(game && game->isGameOver && !game->replaying);
     const int state = next ? 1 : 0;
     if (state == shown_) return;
     shown_ = state;

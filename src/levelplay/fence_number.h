@@ -11,7 +11,8 @@
 class FenceNumber : public Component {
 public:
     int number = 0;
-    // The fence it stands at; highlighted while it is the jump guide's current one and the ride runs.
+    // The fence it stands at; highlighted while it is the jump guide's current one and the ride (or
+    // its replay) runs.
     Ref<GameObject> fence;
     Ref<GameObject> face;  // carries the board's MeshRenderer
     Color plainColor{0.96f, 0.96f, 0.94f, 1};

@@ -34,6 +34,8 @@ public:
     int collectedCash = 0;
     int hurdlesCrossed = 0;
     bool isGameOver = false;
+    // A replay of the ended ride is playing (RideReplay): the course's cues follow it again.
+    bool replaying = false;
     // The selected horse, once set up; the jump guide follows it.
     Ref<GameObject> rider;
     // Holds the ride's waypoint path.

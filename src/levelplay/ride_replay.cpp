@@ -57,6 +57,7 @@ void RideReplay::Play() {
     shownTenths_ = -1;
     playback_.Begin(&round_, horse_.get());
     playing_ = true;
+    game->replaying = true;
     paused_ = false;
     Time::SetTimeScale(1.0f);
     if (pauseLabel) pauseLabel->text = "Pause";
@@ -192,6 +193,7 @@ void RideReplay::Close() {
     if (hidControls_ && ridingControls) ridingControls->SetActive(true);
     hidControls_ = false;
     if (GameManager* game = GameManager::instance) {
+        game->replaying = false;
         if (GameUI::instance)
             GameUI::instance->UpdateInfo(game->collectedCash, game->penalties, game->hurdlesCrossed, game->remainingTime);
         if (NavigationGuide::Instance && hiddenTarget_) NavigationGuide::Instance->currentHurdle = hiddenTarget_;

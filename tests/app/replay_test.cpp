@@ -13,6 +13,7 @@
 
 #include "app/autopilot.h"
 #include "app/game_setup.h"
+#include "levelplay/fence_number.h"
 #include "levelplay/game_manager.h"
 #include "levelplay/game_ui.h"
 #include "levelplay/ghost_rider.h"
@@ -182,6 +183,11 @@ TEST_F(Replay, PausesAndSkipsToTheNextFence) {
     RideReplay* replay = FindObjectOfType<RideReplay>();
     replay->Play();
     for (int f = 0; f < 10; ++f) game->Frame(kFrame);
+    // The replay rides to the first fence, and its number board says it is the next one again.
+    const Ref<GameObject>& first = GameManager::instance->currentLevel().hurdles.front();
+    const FenceNumber* board = first->transform().Find("NumberBoard")->gameObject()->GetComponent<FenceNumber>();
+    ASSERT_NE(board, nullptr);
+    EXPECT_TRUE(board->highlighted());
     replay->TogglePause();
     const int held = replay->step();
     for (int f = 0; f < 30; ++f) game->Frame(kFrame);
@@ -194,6 +200,8 @@ TEST_F(Replay, PausesAndSkipsToTheNextFence) {
     replay->Close();
     EXPECT_FALSE(replay->playing());
     EXPECT_TRUE(PanelShown());
+    game->Frame(kFrame);
+    EXPECT_FALSE(board->highlighted()) << "the ride is over again";
 }
 
 TEST_F(Replay, AWonLevelIsRiddenAgainBesideItsGhostWhichTouchesNothing) {
