@@ -85,8 +85,8 @@ Tally RideSeeds(GameSetup& game, int course, int seeds, const Way& way) {
 std::string RideCourse(int course, int seeds) {
     bench::Game game("human_rides");
     if (!game.ok()) std::exit(1);
-    const auto& spec = game->data().courses.courses[static_cast<size_t>(course - 1)];
-    std::string line = std::to_string(course) + " " + std::to_string(spec.time);
+    const auto& laid = game->data().courses.courses[static_cast<size_t>(course - 1)];
+    std::string line = std::to_string(course) + " " + std::to_string(laid.time);
     for (int w = 0; w < kWayCount; ++w) {
         const Tally t = onlyWay && onlyWay != w + 1 ? Tally{} : RideSeeds(*game, course, seeds, kWays[w]);
         line += " | " + std::to_string(t.won) + " " + std::to_string(t.rides) + " " + std::to_string(t.penalties);
@@ -95,7 +95,7 @@ std::string RideCourse(int course, int seeds) {
             line += std::to_string(s);
         }
     }
-    return line + " | " + spec.name + "\n";
+    return line + " | " + laid.name + "\n";
 }
 
 CourseResult Parse(const std::string& line) {

@@ -187,39 +187,39 @@ private:
     // says, and a two-point path far beyond the last fence, so that the runner never reaches its
     // end unless a test rides there. A course without fences is built with one, which the level
     // then leaves out (the builder needs a first fence to place the horses at).
-    CourseSpec RiddenSpec() const {
-        CourseSpec spec;
-        spec.name = "Ridden";
-        spec.time = course.time;
-        spec.allowedPenalties = course.allowedPenalties;
+    CourseSpec RiddenCourse() const {
+        CourseSpec laid;
+        laid.name = "Ridden";
+        laid.time = course.time;
+        laid.allowedPenalties = course.allowedPenalties;
         const int built = std::max(course.hurdles, 1);
         for (int i = 0; i < built; ++i) {
             HurdleSpec h;
             h.position = {0, 0, 20.0f * static_cast<float>(i + 1)};
             h.heading = course.heading;
             h.bars.assign(std::begin(kBarHeights), std::end(kBarHeights));
-            spec.hurdles.push_back(h);
+            laid.hurdles.push_back(h);
         }
         for (int j = 0; j < 2; ++j)
-            spec.waypoints.push_back({{0, 0, 20.0f * static_cast<float>(built + 3 + j)}, 1.0f});
-        return spec;
+            laid.waypoints.push_back({{0, 0, 20.0f * static_cast<float>(built + 3 + j)}, 1.0f});
+        return laid;
     }
     // Every other level's course: one fence behind the start, which must stay down.
-    static CourseSpec OtherSpec() {
-        CourseSpec spec;
-        spec.name = "Other";
+    static CourseSpec OtherCourse() {
+        CourseSpec laid;
+        laid.name = "Other";
         HurdleSpec h;
         h.position = {0, 0, -20};
         h.bars.assign(std::begin(kBarHeights), std::end(kBarHeights));
-        spec.hurdles.push_back(h);
-        spec.waypoints.push_back({{0, 0, -40}, 1.0f});
-        return spec;
+        laid.hurdles.push_back(h);
+        laid.waypoints.push_back({{0, 0, -40}, 1.0f});
+        return laid;
     }
     GameData RideData() const {
         GameData data;
-        data.courses.courses.assign(static_cast<size_t>(CourseData::kMaxCourses), OtherSpec());
+        data.courses.courses.assign(static_cast<size_t>(CourseData::kMaxCourses), OtherCourse());
         const int ridden = std::clamp(GameManager::LevelNo, 1, CourseData::kMaxCourses);
-        data.courses.courses[static_cast<size_t>(ridden - 1)] = RiddenSpec();
+        data.courses.courses[static_cast<size_t>(ridden - 1)] = RiddenCourse();
         data.stable.horses = {{"Bramble", Color::white(), ""}, {"Juniper", Color::white(), ""}};
         data.stable.riders = {{"Ada", Color::white(), 0, ""}, {"Bea", Color::white(), 100, ""}};
         return data;
