@@ -36,7 +36,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr double kFrame = 1.0 / 60.0;
 constexpr float kTouchTarget = 48;  // pixels: about 9 mm at 160 dpi
 constexpr float kSmallestText = 14;  // pixels of font size
 
@@ -56,22 +55,10 @@ const std::vector<std::vector<const char*>> kControlGroups = {
     {"ChapterUnlockedPanel/OkButton"},
 };
 
-class RideLayout : public ::testing::TestWithParam<ScreenCase> {
+class RideLayout : public game_test::HomeSceneTest<::testing::TestWithParam<ScreenCase>> {
 protected:
-    void SetUp() override {
-        Log::SetEchoToStderr(false);
-        game_ = game_test::MakeGame(data_.path(), GetParam().width, GetParam().height);
-        ASSERT_TRUE(game_);
-        ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
-        Frames(2);
-    }
-    void TearDown() override {
-        game_.reset();
-        Log::SetEchoToStderr(true);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) game_->Frame(kFrame);
-    }
+    RideLayout() : HomeSceneTest("clearround-layout") {}
+    void SetUp() override { StartGame(GetParam().width, GetParam().height); }
     void EnterRide(int level) {
         GameManager::ChapterNo = 1;
         GameManager::LevelNo = level;
@@ -84,9 +71,6 @@ protected:
     static Rect ScreenRectOf(const std::string& path) { return game_test::ScreenRectOf(path); }
     float width() const { return static_cast<float>(GetParam().width); }
     float height() const { return static_cast<float>(GetParam().height); }
-
-    TempFolder data_{"clearround-layout"};
-    std::unique_ptr<GameSetup> game_;
 };
 
 TEST_P(RideLayout, EveryControlIsATouchTargetOnScreenAndClearOfTheOthers) {

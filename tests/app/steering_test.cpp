@@ -21,24 +21,13 @@
 #include "support/temp_folder.h"
 
 namespace {
-constexpr double kFrame = 1.0 / 60.0;
 
-class Steering : public ::testing::Test {
+class Steering : public game_test::HomeSceneTest<::testing::Test> {
 protected:
-    void SetUp() override {
-        Log::SetEchoToStderr(false);
-        game_ = game_test::MakeGame(data_.path());
-        ASSERT_TRUE(game_);
-        ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
-        Frames(2);
-    }
+    Steering() : HomeSceneTest("clearround-steering") {}
     void TearDown() override {
         SteeringHelp::ResetStatics();
-        game_.reset();
-        Log::SetEchoToStderr(true);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) game_->Frame(kFrame);
+        HomeSceneTest::TearDown();
     }
     // Level 1, started, the horse at a trot 2 m to the right of the first fence's line, 24 m out,
     // riding parallel to it.
@@ -61,8 +50,6 @@ protected:
     }
     float Across() const { return line_.Across(GameManager::instance->rider->transform().position()); }
 
-    TempFolder data_{"clearround-steering"};
-    std::unique_ptr<GameSetup> game_;
     ApproachLine line_;
 };
 

@@ -24,24 +24,9 @@ struct JumpCase {
     int penalties;
 };
 
-class TakeOff : public ::testing::TestWithParam<JumpCase> {
+class TakeOff : public game_test::HomeSceneTest<::testing::TestWithParam<JumpCase>> {
 protected:
-    void SetUp() override {
-        Log::SetEchoToStderr(false);
-        game_ = game_test::MakeGame(data_.path());
-        ASSERT_TRUE(game_);
-        ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
-        Frames(2);
-    }
-    void TearDown() override {
-        game_.reset();
-        Log::SetEchoToStderr(true);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) game_->Frame(kFrame);
-    }
-    TempFolder data_{"clearround-take-off"};
-    std::unique_ptr<GameSetup> game_;
+    TakeOff() : HomeSceneTest("clearround-take-off") {}
 };
 
 TEST_P(TakeOff, JumpingAtTheBarClearsAndTheRingSaysNowForTheWholeWindow) {

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "app/game_setup.h"
+#include "platform/log.h"
 #include "platform/objects.h"
 #include "platform/scenes.h"
 #include "platform/ui_rect_transform.h"
+#include "support/temp_folder.h"
 
 namespace game_test {
 
@@ -28,6 +30,32 @@ inline std::unique_ptr<GameSetup> MakeGame(const std::filesystem::path& dataDir,
     EXPECT_TRUE(game) << error;
     return game;
 }
+
+// A test's game on a folder of its own, started on the home scene with its log kept off the
+// terminal; Frames steps it at 60 frames a second. `Base` is ::testing::Test or a TestWithParam.
+template <class Base>
+class HomeSceneTest : public Base {
+protected:
+    explicit HomeSceneTest(const char* tag) : data_(tag) {}
+    void SetUp() override { StartGame(); }
+    void TearDown() override {
+        game_.reset();
+        Log::SetEchoToStderr(true);
+    }
+    void StartGame(int width = 1280, int height = 720) {
+        Log::SetEchoToStderr(false);
+        game_ = MakeGame(data_.path(), width, height);
+        ASSERT_TRUE(game_);
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Home"));
+        Frames(2);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) game_->Frame(1.0 / 60.0);
+    }
+
+    TempFolder data_;
+    std::unique_ptr<GameSetup> game_;
+};
 
 // "Name" is an object of the active scene; "Name/Child" a direct child of that object.
 inline GameObject* FindPath(const std::string& path) {
