@@ -8,6 +8,7 @@
 // Game code goes through the static facade `Store`. When no store is installed the facade works on
 // a process-wide in-memory store, so tests of game code need no file.
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -148,6 +149,8 @@ bool MakeFolderDurably(const std::filesystem::path& folder, std::string& error);
 // Syncs `folder` itself, so that a file just made or renamed in it survives a power cut (best
 // effort: a folder that cannot be opened is left as it is).
 void SyncFolder(const std::filesystem::path& folder);
+// The local time `when` as "YYYYMMDD-HHMMSS", the stamp a damaged or stray file is set aside with.
+std::string SetAsideStamp(std::chrono::system_clock::time_point when);
 
 // The user's data folder: `flagValue` when given, else $CLEARROUND_DATA_DIR, else
 // $XDG_DATA_HOME/clearround, else ~/.local/share/clearround. Empty values count as not given, and a

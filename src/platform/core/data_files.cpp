@@ -25,15 +25,6 @@ std::map<std::string, std::string, std::less<>>& Memory() {
     return files;
 }
 
-std::string Stamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();
@@ -118,7 +109,7 @@ bool DataFiles::Write(std::string_view name, std::string_view bytes, std::string
 }
 
 std::string DataFiles::SetAside(std::string_view name, std::string& error) {
-    const std::string base = std::string(name) + ".damaged-" + Stamp();
+    const std::string base = std::string(name) + ".damaged-" + SetAsideStamp(std::chrono::system_clock::now());
     std::string aside = base;
     const auto taken = [&](const std::string& candidate) {
         if (Folder().empty()) return Memory().count(candidate) > 0;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/store.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -184,14 +186,7 @@ std::string FoundFiles::WalMismatch(bool page1InEveryWrite) const {
                                         std::to_string(Be32(page, 24)) + ")";
 }
 
-std::string FoundFiles::Stamp(std::chrono::system_clock::time_point when) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
-    return buf;
-}
+std::string FoundFiles::Stamp(std::chrono::system_clock::time_point when) { return SetAsideStamp(when); }
 
 FoundFiles::Kind FoundFiles::kind() const {
     if (!Exists(file)) return Kind::Missing;
